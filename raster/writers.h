@@ -1,0 +1,75 @@
+// The mode-following writers and the writer swap.
+//
+// Every writer that combines by WriteMode exists once per mode, as a template instantiated for
+// OrOp and XorOp. The two instantiations of all of them form the two Writers tables
+// (kOrWriters, kXorWriters, state/write_mode.cpp); the mode entries point DriverState::writers
+// at one table, so no writer ever tests the mode. Callers reach the current writers through the
+// inline forwarders at the bottom.
+//
+// All coordinates here are screen pixels, already clipped and mapped by the caller.
+#pragma once
+
+#include <cstdint>
+
+#include "pc98gfx/driver_state.h"
+
+namespace pc98 {
+
+// Combining operations. apply combines a bit pattern into a byte.
+struct OrOp {
+    static constexpr WriteModeId mode = WriteModeId::Or;
+    static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b | m); }
+};
+struct XorOp {
+    static constexpr WriteModeId mode = WriteModeId::Xor;
+    static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b ^ m); }
+};
+
+struct Writers {
+    void (*put_point)(DriverState&, int16_t x, int16_t y);
+    void (*put_pixel)(DriverState&, int16_t x, int16_t y);
+    void (*raster_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+    void (*raster_dashed_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+    void (*raster_fill_rect)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+    void (*draw_char_cell)(DriverState&, uint8_t code, int16_t sx, int16_t sy);
+    void (*blit_rows)(DriverState&, FarPtr image, int16_t rows, int16_t width, int16_t sx,
+                      int16_t sy);
+};
+
+namespace raster {
+template <class Op> void put_point_t(DriverState&, int16_t x, int16_t y);
+template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
+template <class Op> void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+template <class Op>
+void raster_dashed_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+template <class Op>
+void raster_fill_rect_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+} // namespace raster
+
+namespace text {
+template <class Op> void draw_char_cell_t(DriverState&, uint8_t code, int16_t sx, int16_t sy);
+template <class Op>
+void blit_rows_t(DriverState&, FarPtr image, int16_t rows, int16_t width, int16_t sx, int16_t sy);
+} // namespace text
+
+// Forwarders to the writers of the current mode.
+inline void put_point(DriverState& st, int16_t x, int16_t y) { st.writers->put_point(st, x, y); }
+inline void put_pixel(DriverState& st, int16_t x, int16_t y) { st.writers->put_pixel(st, x, y); }
+inline void raster_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    st.writers->raster_line(st, x1, y1, x2, y2);
+}
+inline void raster_dashed_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    st.writers->raster_dashed_line(st, x1, y1, x2, y2);
+}
+inline void raster_fill_rect(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    st.writers->raster_fill_rect(st, x1, y1, x2, y2);
+}
+inline void draw_char_cell(DriverState& st, uint8_t code, int16_t sx, int16_t sy) {
+    st.writers->draw_char_cell(st, code, sx, sy);
+}
+inline void blit_rows(DriverState& st, FarPtr image, int16_t rows, int16_t width, int16_t sx,
+                      int16_t sy) {
+    st.writers->blit_rows(st, image, rows, width, sx, sy);
+}
+
+} // namespace pc98
