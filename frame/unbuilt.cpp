@@ -10,8 +10,5 @@ void close_display(DriverState& st) { st.unbuilt_entry = 1; }
 uint16_t alloc_buffers(DriverState& st, FarPtr, uint16_t, FarPtr) { st.unbuilt_entry = 2; return 0; }
 void free_buffers(DriverState& st) { st.unbuilt_entry = 3; }
 FarPtr get_work_buffer(DriverState& st) { st.unbuilt_entry = 4; return {}; }
-void no_op_entry(DriverState& st, uint16_t, uint16_t, uint16_t) { st.unbuilt_entry = 18; }
-
-uint16_t init_driver(DriverState& st, FarPtr) { st.unbuilt_entry = 99; return 0; }
 
 } // namespace pc98

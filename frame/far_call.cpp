@@ -1,0 +1,133 @@
+// The thunks of the binary entry: one per entry, generated from the parameter types of the typed
+// procedure, and the dispatch by code offset.
+#include "frame/far_call.h"
+
+#include <array>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "frame/image.h"
+#include "pc98gfx/entries.h"
+
+namespace pc98::frame {
+
+namespace {
+
+// Stack bytes of one argument: a far pointer takes two words, anything else one.
+template <class T> constexpr uint16_t arg_bytes() {
+    return std::is_same_v<T, FarPtr> ? 4 : 2;
+}
+
+template <class T> T read_arg(const Platform& p, FarPtr at) {
+    if constexpr (std::is_same_v<T, FarPtr>) {
+        return FarPtr{far_read16(p, at), far_read16(p, far_add(at, 2))};
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        return uint8_t(far_read16(p, at)); // the low byte of its slot
+    } else {
+        static_assert(std::is_same_v<T, int16_t> || std::is_same_v<T, uint16_t>);
+        return T(far_read16(p, at));
+    }
+}
+
+template <class... A> constexpr uint16_t total_arg_bytes() {
+    return (uint16_t(0) + ... + arg_bytes<A>());
+}
+
+// Distance of argument k from the last argument: the bytes of the arguments pushed after it.
+template <class... A> constexpr std::array<uint16_t, sizeof...(A)> arg_positions() {
+    constexpr std::array<uint16_t, sizeof...(A)> sizes = {arg_bytes<A>()...};
+    std::array<uint16_t, sizeof...(A)> at{};
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        uint16_t above = 0;
+        for (std::size_t j = k + 1; j < sizes.size(); ++j)
+            above = uint16_t(above + sizes[j]);
+        at[k] = above;
+    }
+    return at;
+}
+
+template <class R> void store_result(FarCallRegs& r, R v) {
+    if constexpr (std::is_same_v<R, uint8_t>) {
+        r.ax = uint16_t((r.ax & 0xFF00) | v);
+    } else if constexpr (std::is_same_v<R, uint16_t>) {
+        r.ax = v;
+    } else {
+        static_assert(std::is_same_v<R, FarPtr>);
+        r.ax = v.off;
+        r.dx = v.seg;
+    }
+}
+
+template <class R, class... A, std::size_t... I>
+void invoke(R (*f)(DriverState&, A...), DriverState& st, FarCallRegs& r,
+            std::index_sequence<I...>) {
+    constexpr auto at = arg_positions<A...>();
+    const Platform& p = *st.platform;
+    const FarPtr last_arg{uint16_t(r.sp + 4), r.ss};
+    const uint16_t ip = far_read16(p, {r.sp, r.ss});
+    const uint16_t cs = far_read16(p, {uint16_t(r.sp + 2), r.ss});
+    if constexpr (std::is_void_v<R>) {
+        f(st, read_arg<A>(p, far_add(last_arg, at[I]))...);
+    } else {
+        store_result(r, f(st, read_arg<A>(p, far_add(last_arg, at[I]))...));
+    }
+    r.ip = ip;
+    r.cs = cs;
+    r.sp = uint16_t(r.sp + 4 + total_arg_bytes<A...>());
+}
+
+template <class R, class... A>
+void invoke(R (*f)(DriverState&, A...), DriverState& st, FarCallRegs& r) {
+    invoke(f, st, r, std::index_sequence_for<A...>{});
+}
+
+template <class R, class... A> constexpr uint16_t stack_bytes(R (*)(DriverState&, A...)) {
+    return total_arg_bytes<A...>();
+}
+
+template <auto F> void thunk(DriverState& st, FarCallRegs& r) {
+    invoke(F, st, r);
+}
+
+using Thunk = void (*)(DriverState&, FarCallRegs&);
+
+// The generated unpacking must remove exactly the argument bytes of the EntryTable.
+#define PC98_CHECK_BYTES(num, name, bytes, result, kinds, names, params)                           \
+    static_assert(stack_bytes(&name) == bytes, #name ": argument bytes");
+PC98_ENTRY_LIST(PC98_CHECK_BYTES)
+#undef PC98_CHECK_BYTES
+static_assert(stack_bytes(&init_driver) == 4);
+
+#define PC98_THUNK(num, name, bytes, result, kinds, names, params) &thunk<&name>,
+constexpr std::array<Thunk, kEntryCount> kThunks = {PC98_ENTRY_LIST(PC98_THUNK)};
+#undef PC98_THUNK
+
+} // namespace
+
+FarCallTarget far_call_target(uint16_t offset, int* number) {
+    if (offset == 0) return FarCallTarget::InitDriver;
+    for (int i = 0; i < kEntryCount; ++i) {
+        if (kEntryOffsets[i] != offset) continue;
+        if (number) *number = i;
+        return FarCallTarget::Entry;
+    }
+    return FarCallTarget::NoEntry;
+}
+
+bool far_call(DriverState& st, uint16_t offset, FarCallRegs& regs) {
+    int number = 0;
+    switch (far_call_target(offset, &number)) {
+    case FarCallTarget::InitDriver:
+        thunk<&init_driver>(st, regs);
+        return true;
+    case FarCallTarget::Entry:
+        kThunks[number](st, regs);
+        return true;
+    case FarCallTarget::NoEntry:
+        break;
+    }
+    return false;
+}
+
+} // namespace pc98::frame

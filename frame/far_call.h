@@ -1,0 +1,37 @@
+// The binary entry of the driver: a far call into its code segment, as the host makes it.
+//
+// The host pushes the arguments in EntryTable order (first argument first; a far pointer as its
+// segment word, then its offset word), then far-calls the driver's code segment at an offset: 0
+// for init_driver, or the EntryTable word of an entry. far_call runs the procedure at that offset
+// with the stack as the call left it: the return address (IP, then CS) at SS:SP, the last argument
+// just above it. Like the entry's far return it pops the return address and removes the entry's
+// argument bytes, and leaves the result in AL (byte), AX (word) or DX:AX (far pointer, DX the
+// segment). No other register of the host changes.
+//
+// The unpacking for each entry is generated from PC98_ENTRY_LIST and the parameter types of the
+// typed entry (entries.h): the binary path and the direct API run the same procedures.
+#pragma once
+
+#include <cstdint>
+
+#include "pc98gfx/driver_state.h"
+
+namespace pc98::frame {
+
+struct FarCallRegs {
+    uint16_t ax = 0, dx = 0;
+    uint16_t ss = 0, sp = 0; // in: SS:SP at the return address; out: past the arguments
+    uint16_t cs = 0, ip = 0; // out: the return address popped
+};
+
+enum class FarCallTarget : uint8_t { NoEntry, InitDriver, Entry };
+
+// What lies at `offset` of the code segment: init_driver (offset 0), entry `*number`, or nothing
+// the host may call.
+FarCallTarget far_call_target(uint16_t offset, int* number = nullptr);
+
+// Runs the procedure at `offset`. Returns false, and changes nothing, when no procedure starts
+// there.
+bool far_call(DriverState& st, uint16_t offset, FarCallRegs& regs);
+
+} // namespace pc98::frame

@@ -1,0 +1,46 @@
+// init_driver: the load handshake, reached through the jump at offset 0 of the image.
+#include "frame/image.h"
+#include "pc98gfx/entries.h"
+
+namespace pc98 {
+
+namespace {
+constexpr uint16_t kTagNoResize = 0xA55A; // the host keeps the driver's block as it is
+constexpr uint16_t kTagWithResize = 0xA55B;
+constexpr uint16_t kReplyCode = 13;
+
+// HostBlock fields.
+constexpr uint16_t kReplyCodeAt = 0, kEntryTableAt = 2, kHostTagAt = 6, kColorCountAt = 8;
+} // namespace
+
+uint16_t init_driver(DriverState& st, FarPtr block) {
+    Platform& p = *st.platform;
+    const uint16_t tag = far_read16(p, far_add(block, kHostTagAt));
+    if (tag == kTagNoResize || tag == kTagWithResize)
+        far_write16(p, far_add(block, kColorCountAt), ColorCount);
+
+    const uint16_t size = frame::kDriverParagraphs;
+    if (tag != kTagNoResize) {
+        // Shrink the block the image begins; DOS's answer is not examined.
+        Regs resize;
+        resize.ax = 0x4A00;
+        resize.es = st.code_segment;
+        resize.bx = size;
+        dos_call(p, resize);
+        Regs print;
+        print.ax = 0x0900;
+        print.ds = st.code_segment;
+        print.dx = frame::kNoticeOffset;
+        dos_call(p, print);
+    }
+
+    far_write16(p, far_add(block, kReplyCodeAt), kReplyCode);
+    far_write16(p, far_add(block, kEntryTableAt), frame::kEntryTableOffset);
+    far_write16(p, far_add(block, kEntryTableAt + 2), st.code_segment);
+    return size;
+}
+
+// Entry 18: takes three words and ignores them.
+void no_op_entry(DriverState&, uint16_t, uint16_t, uint16_t) {}
+
+} // namespace pc98

@@ -1,0 +1,193 @@
+#include "platform/session.h"
+
+#include <stdexcept>
+
+#include "frame/far_call.h"
+#include "frame/image.h"
+#include "pc98gfx/entries.h"
+
+namespace pc98::sim {
+
+namespace {
+
+std::string hex4(uint16_t v) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i, v = uint16_t(v >> 4))
+        s[size_t(i)] = digits[v & 15];
+    return s;
+}
+
+std::string where(uint16_t seg, uint16_t off) {
+    return hex4(seg) + ":" + hex4(off);
+}
+
+CallResult refused(std::string why) {
+    CallResult r;
+    r.error = std::move(why);
+    return r;
+}
+
+} // namespace
+
+Session::Session(const SessionOptions& options) {
+    Regs r;
+    r.ax = 0x4800;
+    r.bx = uint16_t(options.host_stack_paragraphs + options.host_data_paragraphs);
+    machine_.dos(r);
+    if (r.carry) throw std::runtime_error("the machine has no room for the host block");
+    host_segment_ = r.ax;
+    stack_top_ = uint16_t(options.host_stack_paragraphs * 16u);
+    sp_ = stack_top_;
+    host_limit_ = options.host_data_paragraphs;
+
+    const uint16_t seg =
+        machine_.load_image(frame::kDriverImage.data(), frame::kImageBytes, frame::kRelocations,
+                            std::size(frame::kRelocations), options.load_paragraphs);
+    if (seg == 0) throw std::runtime_error("the machine has no room for the driver image");
+    st_.platform = &machine_.platform();
+    frame::bind_image(st_, seg);
+
+    if (options.free_paragraphs != 0 && !machine_.set_free_memory(options.free_paragraphs))
+        throw std::runtime_error("the free memory cannot be set to " +
+                                 std::to_string(options.free_paragraphs) + " paragraphs");
+    machine_.clear_logs();
+}
+
+FarPtr Session::host_alloc(size_t bytes) {
+    size_t paragraphs = (bytes + 15) / 16;
+    if (paragraphs == 0) paragraphs = 1;
+    if (bytes > 0x10000 || host_next_ + paragraphs > host_limit_)
+        throw std::length_error("host data area exhausted (" + std::to_string(bytes) + " bytes)");
+    FarPtr p{0, uint16_t(host_segment_ + stack_top_ / 16 + host_next_)};
+    host_next_ += paragraphs;
+    for (size_t i = 0; i < paragraphs * 16; ++i)
+        machine_.memory()[linear(p) + i] = 0;
+    return p;
+}
+
+FarPtr Session::host_bytes(const std::vector<uint8_t>& bytes) {
+    FarPtr p = host_alloc(bytes.size());
+    write(p, bytes);
+    return p;
+}
+
+void Session::host_release(size_t mark) {
+    if (mark < host_next_) host_next_ = mark;
+}
+
+void Session::write(FarPtr at, const std::vector<uint8_t>& bytes) {
+    machine_.write_bytes(linear(at), bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> Session::read(FarPtr at, size_t n) const {
+    return machine_.read_bytes(linear(at), n);
+}
+
+void Session::push(uint16_t word) {
+    sp_ = uint16_t(sp_ - 2);
+    machine_.write16({sp_, host_segment_}, word);
+}
+
+void Session::push(FarPtr p) {
+    push(p.seg);
+    push(p.off);
+}
+
+CallResult Session::far_call(uint16_t segment, uint16_t offset) {
+    if (segment != st_.code_segment)
+        return refused("far call to " + where(segment, offset) +
+                       ": no driver code in that segment (the driver is at " +
+                       hex4(st_.code_segment) + ")");
+    if (frame::far_call_target(offset) == frame::FarCallTarget::NoEntry)
+        return refused("far call to " + where(segment, offset) +
+                       ": no entry of the driver starts at that offset");
+    push(kReturnCs);
+    push(kReturnIp);
+    frame::FarCallRegs regs;
+    regs.ss = host_segment_;
+    regs.sp = sp_;
+    st_.unbuilt_entry = -1;
+    frame::far_call(st_, offset, regs);
+    sp_ = regs.sp;
+    CallResult r;
+    r.ok = true;
+    r.ax = regs.ax;
+    r.dx = regs.dx;
+    r.unbuilt_entry = st_.unbuilt_entry;
+    if (regs.cs != kReturnCs || regs.ip != kReturnIp) {
+        r.ok = false;
+        r.error = "the driver returned to " + where(regs.cs, regs.ip) + " instead of " +
+                  where(kReturnCs, kReturnIp);
+    }
+    return r;
+}
+
+CallResult Session::push_and_call(uint16_t offset, const Arg* args, size_t count) {
+    const uint16_t before = sp_;
+    for (size_t i = 0; i < count; ++i) {
+        if (args[i].is_far)
+            push(args[i].ptr);
+        else
+            push(args[i].word);
+    }
+    CallResult r = far_call(st_.code_segment, offset);
+    if (r.ok && sp_ != before) {
+        r.ok = false;
+        r.error = "the stack is off by " + std::to_string(int(uint16_t(before - sp_))) +
+                  " bytes after the call";
+    }
+    sp_ = before;
+    return r;
+}
+
+CallResult Session::call_offset(uint16_t offset, std::initializer_list<Arg> args) {
+    return push_and_call(offset, args.begin(), args.size());
+}
+
+CallResult Session::call(int entry, std::initializer_list<Arg> args) {
+    return call(entry, std::vector<Arg>(args));
+}
+
+CallResult Session::call(int entry, const std::vector<Arg>& args) {
+    if (entry < 0 || entry >= kEntryCount)
+        return refused("there is no entry " + std::to_string(entry));
+    const EntryInfo& e = kEntryInfo[entry];
+    const std::string kinds = e.kinds;
+    if (args.size() != kinds.size())
+        return refused(std::string(e.name) + " takes " + std::to_string(kinds.size()) +
+                       " arguments, not " + std::to_string(args.size()));
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const bool far = kinds[i] == 'd' || kinds[i] == 'o';
+        if (far != args[i].is_far)
+            return refused(std::string(e.name) + ": argument " + std::to_string(i + 1) +
+                           (far ? " is a far pointer" : " is a word"));
+    }
+    return push_and_call(entry_offset(entry), args.data(), args.size());
+}
+
+Handshake Session::init_driver(uint16_t host_tag, uint16_t color_count) {
+    Handshake h;
+    h.block = host_alloc(10);
+    write16(far_add(h.block, 6), host_tag);
+    write16(far_add(h.block, 8), color_count);
+    h.call = call_offset(0, {h.block});
+    h.size = h.call.ax;
+    h.reply_code = read16(h.block);
+    h.entry_table = {read16(far_add(h.block, 2)), read16(far_add(h.block, 4))};
+    h.host_tag = read16(far_add(h.block, 6));
+    h.color_count = read16(far_add(h.block, 8));
+    return h;
+}
+
+uint16_t Session::entry_offset(int entry) const {
+    return read16({uint16_t(frame::kEntryTableOffset + 2 * entry), st_.code_segment});
+}
+
+int Session::entry_number(std::string_view name) {
+    for (int i = 0; i < kEntryCount; ++i)
+        if (name == kEntryInfo[i].name) return i;
+    return -1;
+}
+
+} // namespace pc98::sim

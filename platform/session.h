@@ -1,0 +1,159 @@
+// Session: a host application with the driver loaded, on a simulated machine.
+//
+// A Session owns a Machine (platform/machine.h) and the driver's DriverState. Constructing it
+// does what the host does before its first call: it takes a DOS block of its own (the host block:
+// the host stack, then the host data area), loads the driver image into a DOS block of its own
+// through the loader (code at offset 0 of the block's segment, the relocation applied) and binds
+// the DriverState to that image. The driver is loaded, not yet initialised: init_driver is the
+// host's first call. The machine's logs are cleared after loading, so they show the driver's
+// calls only.
+//
+// Calling the driver, from the lowest level up:
+//   push(word), push(FarPtr)         push arguments on the host stack (a far pointer as its
+//                                    segment word, then its offset word)
+//   far_call(segment, offset)        far call with the arguments already pushed; the driver pops
+//                                    them. Refused (nothing changes) for anything but offset 0 or
+//                                    an EntryTable offset of the driver's code segment.
+//   call_offset(offset, {args})      pushes the arguments and far-calls the driver's code segment
+//   call(entry, {args})              the same at the offset of EntryTable word `entry` as it lies
+//                                    in the loaded image; checks the arguments against the entry's
+//                                    kinds first (a FarPtr for each far pointer, an integer for
+//                                    each word or byte) and refuses a mismatch before pushing
+//   init_driver(tag, color_count)    the handshake with a fresh HostBlock; returns its fields
+// Every call returns a CallResult: ok, or the reason for the refusal; AX and DX as the driver left
+// them; and DriverState::unbuilt_entry (reset to -1 before each call), so that calls to entries
+// whose drawing is not built yet can be reported.
+//
+// The typed entries (pc98gfx/entries.h) work on the same state: pc98::set_color(s.state(), 3).
+//
+// Host memory: host_alloc(n) gives a zero-filled, paragraph-aligned area of the host data area as
+// a far pointer (offset 0); host_bytes(...) copies bytes into a new area. host_mark() and
+// host_release(mark) give back everything allocated after the mark. Areas stay valid until they
+// are released. read/write reach any address of the machine.
+//
+// Example:
+//   pc98::sim::Session s;
+//   auto hs = s.init_driver(0xA55B);                     // hs.size == 1193
+//   FarPtr ws = s.host_alloc(2), status = s.host_alloc(1);
+//   auto r = s.call(0, {ws, 2, status});                 // open_display @ 2 @
+//   if (!r.ok) report(r.error);
+//   uint16_t work_segment = s.read16(ws);
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc98gfx/driver_state.h"
+#include "platform/machine.h"
+
+namespace pc98::sim {
+
+struct SessionOptions {
+    uint16_t host_stack_paragraphs = 0x100; // 4 KiB of host stack, at the start of the host block
+    uint16_t host_data_paragraphs = 0x1F00; // host data areas, behind the stack
+    uint16_t load_paragraphs = 0;           // the driver's block; 0: just the image's size
+    uint32_t free_paragraphs = 0;           // free conventional memory after loading; 0: all
+};
+
+// One argument of call() and call_offset(): an integer for a word or byte argument (taken modulo
+// 65536; a byte argument passes the whole word), or a far pointer.
+struct Arg {
+    Arg(int32_t v) : word(uint16_t(uint32_t(v))) {}
+    Arg(FarPtr p) : is_far(true), ptr(p) {}
+    bool is_far = false;
+    uint16_t word = 0;
+    FarPtr ptr{};
+};
+
+struct CallResult {
+    bool ok = false;
+    std::string error; // why the call was refused, when !ok
+    uint16_t ax = 0, dx = 0;
+    int16_t unbuilt_entry = -1;
+    uint8_t al() const { return uint8_t(ax); }
+    FarPtr dx_ax() const { return {ax, dx}; }
+};
+
+// What init_driver returned and left in its HostBlock.
+struct Handshake {
+    CallResult call;
+    uint16_t size = 0; // AX: the driver size in paragraphs
+    uint16_t reply_code = 0;
+    FarPtr entry_table{};
+    uint16_t host_tag = 0;
+    uint16_t color_count = 0;
+    FarPtr block{}; // where the HostBlock lies
+};
+
+class Session {
+  public:
+    // Throws std::runtime_error when the machine cannot hold the host or the driver.
+    explicit Session(const SessionOptions& options = {});
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Machine& machine() { return machine_; }
+    Platform& platform() { return machine_.platform(); }
+    DriverState& state() { return st_; }
+    const DriverState& state() const { return st_; }
+    uint16_t code_segment() const { return st_.code_segment; }
+    uint16_t data_segment() const { return st_.data_segment; }
+    uint16_t host_segment() const { return host_segment_; }
+
+    // Host memory. host_alloc throws std::length_error when the host data area is full.
+    FarPtr host_alloc(size_t bytes);
+    FarPtr host_bytes(const std::vector<uint8_t>& bytes);
+    size_t host_mark() const { return host_next_; }
+    void host_release(size_t mark);
+    void write(FarPtr at, const std::vector<uint8_t>& bytes);
+    std::vector<uint8_t> read(FarPtr at, size_t n) const; // n bytes on from `at`, linear
+    uint8_t read8(FarPtr at) const { return machine_.read8(at); }
+    uint16_t read16(FarPtr at) const { return machine_.read16(at); }
+    void write8(FarPtr at, uint8_t v) { machine_.write8(at, v); }
+    void write16(FarPtr at, uint16_t v) { machine_.write16(at, v); }
+
+    // The host stack: SS is the host segment, SP starts at the top of the stack area.
+    void push(uint16_t word);
+    void push(FarPtr p); // segment word, then offset word
+    uint16_t ss() const { return host_segment_; }
+    uint16_t sp() const { return sp_; }
+    void set_sp(uint16_t sp) { sp_ = sp; }
+    uint16_t stack_top() const { return stack_top_; }
+
+    // Calls.
+    CallResult far_call(uint16_t segment, uint16_t offset);
+    CallResult call_offset(uint16_t offset, std::initializer_list<Arg> args = {});
+    CallResult call(int entry, std::initializer_list<Arg> args = {});
+    CallResult call(int entry, const std::vector<Arg>& args);
+    Handshake init_driver(uint16_t host_tag, uint16_t color_count = 0);
+    // The offset EntryTable word `entry` holds in the loaded image (0 <= entry < 52).
+    uint16_t entry_offset(int entry) const;
+    // The number of the entry called `name`, or -1.
+    static int entry_number(std::string_view name);
+
+    // The machine's outputs.
+    const uint8_t* plane(unsigned k) const { return pc98::plane(machine_.platform(), k); }
+    const std::string& console() const { return machine_.console(); }
+    const std::vector<BiosCall>& bios_log() const { return machine_.bios_log(); }
+    const std::vector<DosCall>& dos_log() const { return machine_.dos_log(); }
+    const DisplayState& display() const { return machine_.display(); }
+
+    // The return address the host's far calls push.
+    static constexpr uint16_t kReturnCs = 0xF000, kReturnIp = 0x1234;
+
+  private:
+    CallResult push_and_call(uint16_t offset, const Arg* args, size_t count);
+
+    Machine machine_;
+    DriverState st_;
+    uint16_t host_segment_ = 0;
+    uint16_t stack_top_ = 0;
+    uint16_t sp_ = 0;
+    size_t host_next_ = 0;  // next free paragraph of the host data area, from its start
+    size_t host_limit_ = 0; // paragraphs of the host data area
+};
+
+} // namespace pc98::sim
