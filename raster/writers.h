@@ -15,14 +15,18 @@
 
 namespace pc98 {
 
-// Combining operations. apply combines a bit pattern into a byte.
+// Combining operations. apply combines a bit pattern into a byte; apply_whole combines all ones
+// into a whole byte or wider word (W is uint8_t or a wider unsigned word), as the span and
+// rectangle writers do for their inner bytes.
 struct OrOp {
     static constexpr WriteModeId mode = WriteModeId::Or;
     static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b | m); }
+    template <class W> static void apply_whole(W& w) { w = W(w | W(~W(0))); }
 };
 struct XorOp {
     static constexpr WriteModeId mode = WriteModeId::Xor;
     static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b ^ m); }
+    template <class W> static void apply_whole(W& w) { w = W(w ^ W(~W(0))); }
 };
 
 struct Writers {
@@ -39,7 +43,8 @@ struct Writers {
 namespace raster {
 template <class Op> void put_point_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
-template <class Op> void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+template <class Op>
+void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op>
 void raster_dashed_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op>
@@ -53,8 +58,12 @@ void blit_rows_t(DriverState&, FarPtr image, int16_t rows, int16_t width, int16_
 } // namespace text
 
 // Forwarders to the writers of the current mode.
-inline void put_point(DriverState& st, int16_t x, int16_t y) { st.writers->put_point(st, x, y); }
-inline void put_pixel(DriverState& st, int16_t x, int16_t y) { st.writers->put_pixel(st, x, y); }
+inline void put_point(DriverState& st, int16_t x, int16_t y) {
+    st.writers->put_point(st, x, y);
+}
+inline void put_pixel(DriverState& st, int16_t x, int16_t y) {
+    st.writers->put_pixel(st, x, y);
+}
 inline void raster_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     st.writers->raster_line(st, x1, y1, x2, y2);
 }

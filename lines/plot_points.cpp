@@ -1,0 +1,52 @@
+// plot_points, and plot_cp_offset: one clipped, mapped dot at an offset from CurrentPosition.
+#include "lines/lines.h"
+#include "pc98gfx/arith.h"
+#include "pc98gfx/entries.h"
+#include "raster/writers.h"
+#include "state/viewport.h"
+
+namespace pc98 {
+
+namespace lines {
+
+void plot_cp_offset(DriverState& st, int16_t dx, int16_t dy) {
+    const int16_t x = add16(st.CurrentPosition.x, dx);
+    const int16_t y = add16(st.CurrentPosition.y, dy);
+    const Window16 w = st.ClipWindow;
+    // Inside the window, edges included; an inverted window admits no point. The test against
+    // the minimum is made on the coordinates themselves, so that it also holds for windows wider
+    // than 32767 units, where the offset x - xmin no longer fits a signed word.
+    if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return;
+    const Point16 p = state::map_point(st, x, y);
+    put_pixel(st, p.x, p.y);
+}
+
+} // namespace lines
+
+namespace {
+// A list holds at most 8190 pairs. A larger count is taken as 8190: the list is never read
+// beyond that many pairs, so the offsets stay inside the host's segment (below 32768 bytes from
+// the list's start) and the loop's length is bounded.
+constexpr int16_t kMaxPointPairs = 8190;
+} // namespace
+
+void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
+    // count is a signed word: a count below 1 acts like 1 (the base point alone).
+    int16_t count = int16_t(count_word);
+    if (count > kMaxPointPairs) count = kMaxPointPairs;
+    const Platform& pf = *st.platform;
+    const Point16 saved = st.CurrentPosition;
+    st.CurrentPosition = {int16_t(far_read16(pf, points)),
+                          int16_t(far_read16(pf, far_add(points, 2)))};
+    lines::plot_cp_offset(st, 0, 0);
+    for (int16_t k = 1; k < count; ++k) {
+        const FarPtr pair = far_add(points, uint16_t(4 * k));
+        const int16_t dx = int16_t(far_read16(pf, pair));
+        const int16_t dy = int16_t(far_read16(pf, far_add(pair, 2)));
+        if (dx == 0 && dy == 0) break;
+        lines::plot_cp_offset(st, dx, dy);
+    }
+    st.CurrentPosition = saved;
+}
+
+} // namespace pc98

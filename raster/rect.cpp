@@ -1,0 +1,74 @@
+// The rectangle entries clear_rect, fill_rect and invert_rect, their shared clip-and-map body,
+// and the three rectangle writers.
+#include "pc98gfx/entries.h"
+#include "raster/raster.h"
+#include "raster/span.h"
+#include "raster/writers.h"
+#include "state/viewport.h"
+
+namespace pc98 {
+
+namespace raster {
+
+namespace {
+// Combines the pixel rectangle into the planes of `select`. A rectangle that reaches off the
+// screen (a ClipWindow and Origin that map beyond 640 x 400) is cut to the screen; one whose
+// corners are out of order draws nothing.
+template <class C>
+inline void rect_writer(DriverState& st, uint8_t select, int16_t x1_in, int16_t y1_in,
+                        int16_t x2_in, int16_t y2_in) {
+    int32_t x1 = x1_in, y1 = y1_in, x2 = x2_in, y2 = y2_in;
+    if (!detail::clip_to_screen(x1, y1, x2, y2)) return;
+    detail::for_each_plane(st, select, [&](uint8_t* base) {
+        detail::rect_bytes<C>(base, uint32_t(x1), uint32_t(y1), uint32_t(x2), uint32_t(y2));
+    });
+}
+} // namespace
+
+template <class Op>
+void raster_fill_rect_t(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    rect_writer<detail::FollowMode<Op>>(st, uint8_t(st.PlaneSelect & 7), x1, y1, x2, y2);
+}
+template void raster_fill_rect_t<OrOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
+template void raster_fill_rect_t<XorOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
+
+void raster_clear_rect(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    rect_writer<detail::ClearBits>(st, 7, x1, y1, x2, y2);
+}
+void raster_invert_rect(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    rect_writer<detail::InvertBits>(st, 7, x1, y1, x2, y2);
+}
+
+} // namespace raster
+
+namespace {
+// The shared body: clips the rectangle (x1, y1)-(x2, y2), logical units, corners inclusive and
+// in order, against the ClipWindow, maps the clipped corners and calls the writer. Corners in
+// the wrong order are not exchanged: such a rectangle draws nothing.
+template <class Writer>
+void rect_entry(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2, Writer write) {
+    const Window16 w = st.ClipWindow;
+    // An inverted window admits no point, so it draws nothing. (Clamping into it would give
+    // corners out of order that map left of or above the Origin.)
+    if (w.xmin > w.xmax || w.ymin > w.ymax) return;
+    if (x1 > x2 || x1 > w.xmax || x2 < w.xmin) return;
+    if (y1 > y2 || y1 > w.ymax || y2 < w.ymin) return;
+    const int16_t cx1 = x1 < w.xmin ? w.xmin : x1, cx2 = x2 > w.xmax ? w.xmax : x2;
+    const int16_t cy1 = y1 < w.ymin ? w.ymin : y1, cy2 = y2 > w.ymax ? w.ymax : y2;
+    const Point16 a = state::map_point(st, cx1, cy1);
+    const Point16 b = state::map_point(st, cx2, cy2);
+    write(st, a.x, a.y, b.x, b.y);
+}
+} // namespace
+
+void clear_rect(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    rect_entry(st, x1, y1, x2, y2, raster::raster_clear_rect);
+}
+void fill_rect(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    rect_entry(st, x1, y1, x2, y2, raster_fill_rect);
+}
+void invert_rect(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    rect_entry(st, x1, y1, x2, y2, raster::raster_invert_rect);
+}
+
+} // namespace pc98

@@ -1,0 +1,115 @@
+// Building blocks of the raster writers: plane iteration, the byte combiners of the rectangle
+// writers, and the span and column runs that every span, line and rectangle writer is made of.
+//
+// Everything here takes screen pixels that the caller has already limited to the screen
+// (0..639, 0..399) and ordered; nothing here checks. Plane bytes are addressed as
+// base[offset] with base = plane(platform, k) and offset < 32000, so no write leaves the
+// visible part of a plane window.
+#pragma once
+
+#include <cstdint>
+
+#include "pc98gfx/driver_state.h"
+#include "pc98gfx/platform.h"
+#include "raster/tables.h"
+
+namespace pc98::raster::detail {
+
+inline constexpr int32_t kScreenColumns = 640;
+inline constexpr int32_t kScreenRows = 400;
+inline constexpr int32_t kRowBytes = 80;
+
+inline constexpr bool on_screen(int32_t x, int32_t y) {
+    return x >= 0 && x < kScreenColumns && y >= 0 && y < kScreenRows;
+}
+
+// The word in which whole inner bytes of a span are combined. With GCC and Clang it is a 64-bit
+// word that may alias plane bytes and lie at any address; elsewhere (a 16-bit build) one byte.
+#if defined(__GNUC__)
+typedef uint64_t __attribute__((__may_alias__, __aligned__(1))) WideWord;
+#else
+typedef uint8_t WideWord;
+#endif
+inline constexpr unsigned kWideBytes = sizeof(WideWord);
+
+// Calls f(base) for the base of each plane selected in `select` (bit k = plane k).
+template <class F> inline void for_each_plane(const DriverState& st, uint8_t select, F&& f) {
+    for (unsigned k = 0; k < 3; ++k)
+        if (select >> k & 1) f(plane(*st.platform, k));
+}
+
+// Combiners. part combines a partial mask into one byte; whole combines all ones into a whole
+// byte or word.
+template <class Op> struct FollowMode { // raster_fill_rect and the line writers: by WriteMode
+    static void part(uint8_t& b, uint8_t m) { Op::apply(b, m); }
+    template <class W> static void whole(W& w) { Op::template apply_whole<W>(w); }
+};
+struct ClearBits { // raster_clear_rect: AND NOT mask, whole bytes stored as 00
+    static void part(uint8_t& b, uint8_t m) { b = uint8_t(b & ~m); }
+    template <class W> static void whole(W& w) { w = W(0); }
+};
+struct InvertBits { // raster_invert_rect: XOR mask, whole bytes XOR FF
+    static void part(uint8_t& b, uint8_t m) { b = uint8_t(b ^ m); }
+    template <class W> static void whole(W& w) { w = W(w ^ W(~W(0))); }
+};
+
+// Combines n whole bytes from p on, a wide word at a time.
+template <class C> inline void whole_bytes(uint8_t* p, uint32_t n) {
+    for (; n >= kWideBytes; n -= kWideBytes, p += kWideBytes)
+        C::template whole<WideWord>(*reinterpret_cast<WideWord*>(p));
+    for (; n != 0; --n, ++p)
+        C::template whole<uint8_t>(*p);
+}
+
+// Combines the span of columns x1..x2 (0 <= x1 <= x2 <= 639) into the row that starts at row:
+// the partial bytes at the ends with LeftPartialMask / RightPartialMask, every byte between as
+// a whole byte. Each byte the span touches is combined exactly once.
+template <class C> inline void span_bytes(uint8_t* row, uint32_t x1, uint32_t x2) {
+    const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
+    const uint8_t left = LeftPartialMask[x1 & 7], right = RightPartialMask[x2 & 7];
+    if (b1 == b2) {
+        C::part(row[b1], uint8_t(left & right));
+        return;
+    }
+    C::part(row[b1], left);
+    whole_bytes<C>(row + b1 + 1, b2 - b1 - 1);
+    C::part(row[b2], right);
+}
+
+// Combines one bit column, mask at offset, into rows consecutive rows.
+template <class C>
+inline void column_run(uint8_t* base, uint32_t offset, uint8_t mask, uint32_t rows) {
+    for (uint8_t* p = base + offset; rows != 0; --rows, p += kRowBytes)
+        C::part(*p, mask);
+}
+
+// Combines the pixel rectangle x1..x2, y1..y2 (inside the screen, ordered) into one plane,
+// one pass over all rows. A rectangle of whole rows is one run of whole bytes.
+template <class C>
+inline void rect_bytes(uint8_t* base, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
+    const uint32_t rows = y2 - y1 + 1;
+    if (x1 == x2) {
+        column_run<C>(base, pixel_address(int16_t(x1), int16_t(y1)), SingleBitMask[x1 & 7], rows);
+        return;
+    }
+    uint8_t* row = base + RowOffsetTable[y1];
+    if (x1 == 0 && x2 == uint32_t(kScreenColumns - 1)) {
+        whole_bytes<C>(row, rows * kRowBytes);
+        return;
+    }
+    for (uint32_t r = 0; r < rows; ++r, row += kRowBytes)
+        span_bytes<C>(row, x1, x2);
+}
+
+// Limits a pixel rectangle to the screen. Returns false when nothing of it is on the screen or
+// its corners are out of order.
+inline bool clip_to_screen(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
+    if (x1 > x2 || y1 > y2) return false;
+    if (x1 < 0) x1 = 0;
+    if (y1 < 0) y1 = 0;
+    if (x2 > kScreenColumns - 1) x2 = kScreenColumns - 1;
+    if (y2 > kScreenRows - 1) y2 = kScreenRows - 1;
+    return x1 <= x2 && y1 <= y2;
+}
+
+} // namespace pc98::raster::detail
