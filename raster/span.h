@@ -26,8 +26,10 @@ inline constexpr bool on_screen(int32_t x, int32_t y) {
 // The word in which whole inner bytes of a span are combined. With GCC and Clang it is a 64-bit
 // word that may alias plane bytes and lie at any address; elsewhere (a 16-bit build) one byte.
 #if defined(__GNUC__)
+typedef uint64_t WideValue;
 typedef uint64_t __attribute__((__may_alias__, __aligned__(1))) WideWord;
 #else
+typedef uint8_t WideValue;
 typedef uint8_t WideWord;
 #endif
 inline constexpr unsigned kWideBytes = sizeof(WideWord);
@@ -38,27 +40,29 @@ template <class F> inline void for_each_plane(const DriverState& st, uint8_t sel
         if (select >> k & 1) f(plane(*st.platform, k));
 }
 
-// Combiners. part combines a partial mask into one byte; whole combines all ones into a whole
-// byte or word.
+// Combiners. part combines a partial mask into one byte; whole gives a whole byte or word as
+// it becomes.
 template <class Op> struct FollowMode { // raster_fill_rect and the line writers: by WriteMode
     static void part(uint8_t& b, uint8_t m) { Op::apply(b, m); }
-    template <class W> static void whole(W& w) { Op::template apply_whole<W>(w); }
+    template <class W> static W whole(W w) { return Op::template whole<W>(w); }
 };
 struct ClearBits { // raster_clear_rect: AND NOT mask, whole bytes stored as 00
     static void part(uint8_t& b, uint8_t m) { b = uint8_t(b & ~m); }
-    template <class W> static void whole(W& w) { w = W(0); }
+    template <class W> static W whole(W) { return W(0); }
 };
 struct InvertBits { // raster_invert_rect: XOR mask, whole bytes XOR FF
     static void part(uint8_t& b, uint8_t m) { b = uint8_t(b ^ m); }
-    template <class W> static void whole(W& w) { w = W(w ^ W(~W(0))); }
+    template <class W> static W whole(W w) { return W(w ^ W(~W(0))); }
 };
 
 // Combines n whole bytes from p on, a wide word at a time.
 template <class C> inline void whole_bytes(uint8_t* p, uint32_t n) {
-    for (; n >= kWideBytes; n -= kWideBytes, p += kWideBytes)
-        C::template whole<WideWord>(*reinterpret_cast<WideWord*>(p));
+    for (; n >= kWideBytes; n -= kWideBytes, p += kWideBytes) {
+        WideWord* w = reinterpret_cast<WideWord*>(p);
+        *w = C::template whole<WideValue>(*w);
+    }
     for (; n != 0; --n, ++p)
-        C::template whole<uint8_t>(*p);
+        *p = C::template whole<uint8_t>(*p);
 }
 
 // Combines the span of columns x1..x2 (0 <= x1 <= x2 <= 639) into the row that starts at row:

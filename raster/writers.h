@@ -15,18 +15,18 @@
 
 namespace pc98 {
 
-// Combining operations. apply combines a bit pattern into a byte; apply_whole combines all ones
-// into a whole byte or wider word (W is uint8_t or a wider unsigned word), as the span and
-// rectangle writers do for their inner bytes.
+// Combining operations. apply combines a bit pattern into a byte; whole gives a whole byte or
+// wider word (W is uint8_t or a wider unsigned word) combined with all ones, as the span and
+// rectangle writers combine their inner bytes.
 struct OrOp {
     static constexpr WriteModeId mode = WriteModeId::Or;
     static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b | m); }
-    template <class W> static void apply_whole(W& w) { w = W(w | W(~W(0))); }
+    template <class W> static W whole(W w) { return W(w | W(~W(0))); }
 };
 struct XorOp {
     static constexpr WriteModeId mode = WriteModeId::Xor;
     static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b ^ m); }
-    template <class W> static void apply_whole(W& w) { w = W(w ^ W(~W(0))); }
+    template <class W> static W whole(W w) { return W(w ^ W(~W(0))); }
 };
 
 struct Writers {
