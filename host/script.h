@@ -1,0 +1,73 @@
+// Call scripts: the text form in which the host tool names driver calls, parsed once into a
+// compact list that the runner plays without looking at the text again.
+//
+//   pc98::host::Script script;
+//   pc98::host::ParseError err;
+//   if (!pc98::host::parse_script(text, script, err))
+//       std::fputs(pc98::host::format_error("file.calls", err).c_str(), stderr);
+//
+// One call per line: an entry name (one of the 52 of the EntryTable, or init_driver) and its
+// arguments. Integers are decimal or 0x-hexadecimal in -32768..65535; data literals are "text"
+// (NUL-terminated), p"text" (length-prefixed), {hex bytes} and [16-bit words]; `@` stands for a
+// pointer the driver writes through. `#` outside a text literal starts a comment. A script with
+// any fault is refused as a whole: parse_script reports the first one with its line and column.
+//
+// No exceptions are thrown on bad input; only allocation failure can throw.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc98::host {
+
+// Entry number of init_driver in a Call (the 52 entries have their EntryTable numbers).
+inline constexpr int16_t kInitDriver = -1;
+
+// The largest data literal: the driver reaches a literal through one far pointer, so it can see
+// at most one segment of it.
+inline constexpr uint32_t kMaxLiteralBytes = 65535;
+
+struct DataSpan {
+    uint32_t offset = 0; // into Script::data
+    uint32_t size = 0;
+};
+
+struct Call {
+    int16_t entry = 0;      // 0..51, or kInitDriver
+    uint8_t arg_count = 0;  // arguments given (for init_driver 1 or 2)
+    uint32_t first_arg = 0; // index of the first argument in Script::args
+    uint32_t line = 0;      // 1-based line of the script
+};
+
+// Argument slots, one per argument in call order: for an integer the word value (modulo 65536),
+// for a data literal the index of its DataSpan, for `@` 0.
+struct Script {
+    std::vector<Call> calls;
+    std::vector<uint32_t> args;
+    std::vector<DataSpan> spans;
+    std::vector<uint8_t> data;
+
+    const uint8_t* bytes(const DataSpan& s) const { return data.data() + s.offset; }
+};
+
+struct ParseError {
+    uint32_t line = 0;
+    uint32_t column = 0; // 1-based byte column
+    std::string message;
+};
+
+// Parses the whole text into `out` (cleared first). Returns false with the first fault in `err`.
+bool parse_script(std::string_view text, Script& out, ParseError& err);
+
+// "FILE:LINE:COLUMN: message\n".
+std::string format_error(std::string_view file, const ParseError& err);
+
+// Entry number for a name (0..51, kInitDriver), or -2 when the name is none of them.
+int entry_by_name(std::string_view name);
+
+// The name of an entry number (0..51 or kInitDriver).
+const char* entry_name(int entry);
+
+} // namespace pc98::host

@@ -1,0 +1,289 @@
+// The pc98gfx tool as a user runs it: commands, exit statuses, result lines, output files, and
+// no file written or touched when a run fails.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "host/outputs.h"
+
+namespace pc98::host {
+namespace {
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+class Tool : public ::testing::Test {
+  protected:
+    std::string dir;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/pc98gfx_cli_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    static std::string slurp(const std::string& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    bool exists(const std::string& name) const {
+        struct stat st;
+        return stat(path(name).c_str(), &st) == 0;
+    }
+    // Files in the directory other than those the test wrote itself.
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        std::FILE* p = popen(("ls -A '" + dir + "'").c_str(), "r");
+        char buf[512];
+        while (p && std::fgets(buf, sizeof buf, p)) {
+            std::string s = buf;
+            s.pop_back();
+            names.push_back(s);
+        }
+        if (p) pclose(p);
+        return names;
+    }
+
+    // Runs the tool in the test directory with a shell command line after the tool's name.
+    Ran run(const std::string& args, const std::string& stdin_text = "") {
+        write(".stdin", stdin_text);
+        std::string cmd =
+            "cd '" + dir + "' && '" PC98_TOOL "' " + args + " <.stdin >.stdout 2>.stderr";
+        int rc = std::system(cmd.c_str());
+        Ran r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.out = slurp(path(".stdout"));
+        r.err = slurp(path(".stderr"));
+        unlink(path(".stdin").c_str());
+        unlink(path(".stdout").c_str());
+        unlink(path(".stderr").c_str());
+        return r;
+    }
+};
+
+TEST_F(Tool, HelpAndVersionOnTheToolAndEveryCommand) {
+    for (const char* args : {"--help", "-h", "run --help", "demo --help", "header --help", "help",
+                             "help run", "run -h x.calls"}) {
+        Ran r = run(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_EQ(r.out.rfind("Usage: pc98gfx", 0), 0u) << args << "\n" << r.out;
+    }
+    Ran v = run("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("pc98gfx ", 0), 0u);
+}
+
+TEST_F(Tool, CommandLineMistakesExitWithStatus2) {
+    for (const char* args : {"", "paint", "--bogus", "run", "run a.calls b.calls",
+                             "run a.calls --png", "run a.calls --pgn x", "run a.calls --p x",
+                             "demo extra", "header --png=x", "run a.calls --help=yes"}) {
+        Ran r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("pc98gfx"), std::string::npos) << args;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+}
+
+// The result lines of the documented examples, the handshake and the notice.
+TEST_F(Tool, PrintsResultLinesInCallOrder) {
+    write("a.calls", "init_driver 0xA55B 7\n"
+                     "open_display @ 2 @\n"
+                     "set_color 4\n"
+                     "get_color\n"
+                     "get_work_buffer\n"
+                     "get_screen_extent @ @   # largest column and row\n"
+                     "get_zoom\n"
+                     "close_display\n");
+    Ran r = run("run a.calls");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    std::regex lines("init_driver -> 1193 reply_code=13 entry_table=([0-9A-F]{4}):0073 "
+                     "color_count=16\n"
+                     "open_display -> 0 work_segment=([0-9]+) status=0\n"
+                     "get_color -> 4\n"
+                     "get_work_buffer -> ([0-9A-F]{4}):0000\n"
+                     "get_screen_extent -> - max_x=639 max_y=399\n"
+                     "get_zoom -> 1\n");
+    ASSERT_TRUE(std::regex_match(r.out, m, lines)) << r.out;
+    EXPECT_EQ(std::stoul(m[2].str()), std::stoul(m[3].str(), nullptr, 16));
+    // Tag 0xA55B prints the notice: 77 characters, CR, LF; the '$' ends it.
+    EXPECT_EQ(r.err.size(), 79u) << r.err;
+    EXPECT_EQ(r.err.substr(77), "\r\n");
+}
+
+TEST_F(Tool, SilentHandshakeUnlessTheScriptStartsWithInitDriver) {
+    Ran silent = run("run -", "get_color\n");
+    EXPECT_EQ(silent.status, 0) << silent.err;
+    EXPECT_EQ(silent.out, "get_color -> 15\n");
+    EXPECT_EQ(silent.err, "");
+    Ran tagged = run("run -", "init_driver 0x1234 5\ninit_driver 0xA55A 5\n");
+    EXPECT_EQ(tagged.status, 0) << tagged.err;
+    std::regex lines("init_driver -> 1193 reply_code=13 entry_table=[0-9A-F]{4}:0073 "
+                     "color_count=5\n"
+                     "init_driver -> 1193 reply_code=13 entry_table=[0-9A-F]{4}:0073 "
+                     "color_count=16\n");
+    EXPECT_TRUE(std::regex_match(tagged.out, lines)) << tagged.out;
+    EXPECT_EQ(tagged.err.size(), 79u); // one notice: tag 0xA55A prints none
+}
+
+// The --state example of the contract, byte for byte.
+TEST_F(Tool, StateFileAsDocumented) {
+    write("s.calls", "open_display @ 2 @\nset_clip_window 0 0 639 399\nline_abs 0 0 10 10\n");
+    Ran r = run("run s.calls --state=state.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(path("state.json")),
+              "{\"CurrentColor\": 15, \"ZoomFactor\": 1, \"ScaleTableZoom\": 65535, "
+              "\"CurrentPosition\": [10, 10],\n"
+              " \"ClipWindow\": [0, 0, 639, 399], \"Origin\": [0, 0], \"PlaneSelect\": 255, "
+              "\"WriteMode\": \"OR\",\n"
+              " \"ColorMap\": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15], "
+              "\"DisplayOpen\": 255,\n"
+              " \"DrawStateSnapshot\": {\"colour\": 15, \"zoom\": 1, \"position\": [0, 0], "
+              "\"window\": [0, 0, 0, 0],\n"
+              " \"origin\": [0, 0]}, \"cursor_x\": 0, \"cursor_y\": 0, \"cursor_visible\": 0, "
+              "\"cursor_style\": 0,\n"
+              " \"cursor_size\": 10, \"alt_symbol_pending\": 0,\n"
+              " \"ScreenAreaSave\": {\"address\": 0, \"bytes_per_row\": 0, \"rows\": 0, \"saved\": "
+              "0}}\n");
+}
+
+TEST_F(Tool, SignedStateFieldsAndXorMode) {
+    write("s.calls", "set_clip_window -5 -32768 100 -1\nset_origin -3 7\nmove_abs -20 -30\n"
+                     "set_xor_mode\nset_cursor_shape 1 -4\n");
+    ASSERT_EQ(run("run s.calls --state s.json").status, 0);
+    std::string j = slurp(path("s.json"));
+    EXPECT_NE(j.find("\"CurrentPosition\": [-20, -30]"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"ClipWindow\": [-5, -32768, 100, -1]"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"Origin\": [-3, 7]"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"WriteMode\": \"XOR\""), std::string::npos) << j;
+    EXPECT_NE(j.find("\"cursor_style\": 1"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"cursor_size\": -4"), std::string::npos) << j;
+}
+
+TEST_F(Tool, PlanesWorkbufAndPng) {
+    write("p.calls", "open_display @ 1 @\nset_clip_window 0 0 639 399\n"
+                     "set_color 4\nfill_rect 8 2 15 2\n"        // red: plane 1, row 2, byte 1
+                     "set_color 3\nfill_rect 639 399 639 399\n" // cyan: blue and green
+                     "capture_band 2 1 @\n");
+    Ran r = run("run p.calls --png p.png --planes p.bin --workbuf w.bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("capture_band -> - band="), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(":0000 bytes_per_row=80\n"), std::string::npos) << r.out;
+    std::string planes = slurp(path("p.bin"));
+    ASSERT_EQ(planes.size(), 98304u);
+    EXPECT_EQ(uint8_t(planes[32768 + 2 * 80 + 1]), 0xFF);
+    EXPECT_EQ(uint8_t(planes[2 * 80 + 1]), 0);
+    EXPECT_EQ(uint8_t(planes[399 * 80 + 79]), 0x01);
+    EXPECT_EQ(uint8_t(planes[65536 + 399 * 80 + 79]), 0x01);
+    std::string work = slurp(path("w.bin"));
+    ASSERT_EQ(work.size(), 16384u);
+    EXPECT_EQ(uint8_t(work[1]), 0xFF); // the band row: byte 1 of screen row 2
+    std::string png = slurp(path("p.png"));
+    std::vector<uint8_t> colours;
+    std::string err;
+    ASSERT_TRUE(decode_png(std::vector<uint8_t>(png.begin(), png.end()), colours, err)) << err;
+    ASSERT_EQ(colours.size(), 640u * 400u);
+    EXPECT_EQ(colours[2 * 640 + 8], 2);     // red
+    EXPECT_EQ(colours[2 * 640 + 16], 0);    // black
+    EXPECT_EQ(colours[399 * 640 + 639], 5); // cyan: blue and green
+    // Without a WorkBuffer the workbuf file is empty.
+    write("none.calls", "get_color\n");
+    ASSERT_EQ(run("run none.calls --workbuf=w.bin").status, 0);
+    EXPECT_EQ(slurp(path("w.bin")), "");
+}
+
+TEST_F(Tool, MalformedScriptIsRefusedBeforeAnyCallAndWritesNothing) {
+    write("bad.calls", "init_driver 0\nset_color 3\nline_abs 1 2 3\n");
+    write("keep.png", "keep");
+    Ran r = run("run bad.calls --png keep.png --planes planes.bin --state s.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("bad.calls:3:15: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, ""); // not even the notice or a result of the calls before
+    EXPECT_EQ(slurp(path("keep.png")), "keep");
+    EXPECT_FALSE(exists("planes.bin"));
+    EXPECT_FALSE(exists("s.json"));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"bad.calls", "keep.png"}));
+    Ran in = run("run - --png keep.png", "get_color 1\n");
+    EXPECT_EQ(in.status, 2);
+    EXPECT_EQ(in.err.rfind("<stdin>:1:11: ", 0), 0u) << in.err;
+}
+
+TEST_F(Tool, UnreadableScriptAndUnwritableOutputExitWithStatus1) {
+    Ran missing = run("run missing.calls --png out.png");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot read 'missing.calls'"), std::string::npos) << missing.err;
+    EXPECT_FALSE(exists("out.png"));
+    mkdir(path("sub").c_str(), 0755);
+    Ran dir_script = run("run sub");
+    EXPECT_EQ(dir_script.status, 1) << dir_script.err;
+
+    write("ok.calls", "set_color 2\n");
+    write("keep.json", "keep");
+    Ran unwritable = run("run ok.calls --state keep.json --png nodir/out.png");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("cannot write 'nodir/out.png'"), std::string::npos)
+        << unwritable.err;
+    EXPECT_EQ(slurp(path("keep.json")), "keep"); // outputs are renamed only all together
+    EXPECT_EQ(listing(), (std::vector<std::string>{"keep.json", "ok.calls", "sub"}));
+}
+
+TEST_F(Tool, OptionsBeforeTheScriptAndDoubleDash) {
+    write("-odd.calls", "get_zoom\n");
+    Ran r = run("run --state=a.json -- -odd.calls");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "get_zoom -> 1\n");
+    EXPECT_TRUE(exists("a.json"));
+    Ran abbreviated = run("run --sta b.json -", "get_zoom\n");
+    EXPECT_EQ(abbreviated.status, 0) << abbreviated.err;
+    EXPECT_TRUE(exists("b.json"));
+}
+
+TEST_F(Tool, HeaderShowsTheImageBytesAndTheEntryTable) {
+    Ran r = run("header");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("0000  E9 D8 00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("00D0 "), std::string::npos);
+    EXPECT_EQ(r.out.find("00E0 "), std::string::npos); // the dump ends at 0xDA
+    EXPECT_NE(r.out.find("28  line_abs"), std::string::npos);
+    EXPECT_NE(r.out.find("51  capture_band"), std::string::npos);
+    EXPECT_NE(r.out.find("32  put_bitmap            0x"), std::string::npos);
+}
+
+TEST_F(Tool, DemoWritesAPicture) {
+    Ran r = run("demo");
+    EXPECT_NE(r.status, 2) << r.err;
+    std::string png = slurp(path("demo.png"));
+    std::vector<uint8_t> colours;
+    std::string err;
+    ASSERT_TRUE(decode_png(std::vector<uint8_t>(png.begin(), png.end()), colours, err)) << err;
+    ASSERT_EQ(colours.size(), 640u * 400u);
+    ASSERT_EQ(run("demo --png=elsewhere.png").status, r.status);
+    EXPECT_EQ(slurp(path("elsewhere.png")), png);
+    // The embedded demo and examples/demo.calls are one script.
+    Ran file = run("run '" PC98_SOURCE_DIR "/examples/demo.calls' --png file.png");
+    EXPECT_EQ(file.status, r.status);
+    EXPECT_EQ(slurp(path("file.png")), png);
+}
+
+} // namespace
+} // namespace pc98::host

@@ -1,0 +1,194 @@
+// The call-script parser: what it accepts, the bytes it builds, and where it says a script is
+// malformed (line, column, what was expected).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/script.h"
+#include "pc98gfx/entries.h"
+
+namespace pc98::host {
+namespace {
+
+Script parse_ok(const std::string& text) {
+    Script s;
+    ParseError err;
+    EXPECT_TRUE(parse_script(text, s, err)) << format_error("t", err);
+    return s;
+}
+
+std::vector<uint8_t> literal_bytes(const Script& s, size_t call, unsigned arg) {
+    const DataSpan& span = s.spans[s.args[s.calls[call].first_arg + arg]];
+    return {s.bytes(span), s.bytes(span) + span.size};
+}
+
+struct Malformed {
+    const char* text;
+    uint32_t line, column;
+    const char* message; // a part of the message
+};
+
+class ParserRefuses : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(ParserRefuses, NamesLineColumnAndWhatWasExpected) {
+    const Malformed& m = GetParam();
+    Script s;
+    ParseError err;
+    ASSERT_FALSE(parse_script(m.text, s, err)) << m.text;
+    EXPECT_EQ(err.line, m.line) << m.text;
+    EXPECT_EQ(err.column, m.column) << m.text;
+    EXPECT_NE(err.message.find(m.message), std::string::npos)
+        << m.text << "\n  message: " << err.message;
+}
+
+const std::string kLongText = "text_pstr_abs p\"" + std::string(256, 'a') + "\" 1 2";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParserRefuses,
+    ::testing::Values(
+        // Entry names.
+        Malformed{"foo 1 2", 1, 1, "unknown entry 'foo'"},
+        Malformed{"   Line_abs 1 2 3 4", 1, 4, "unknown entry"},
+        Malformed{"set_color 1\n\n# note\nset_colr 2", 4, 1, "unknown entry 'set_colr'"},
+        // Argument counts: a missing one is reported just past the end of the line's text.
+        Malformed{"line_abs 1 2 3", 1, 15, "missing argument: expected an integer for y2"},
+        Malformed{"line_abs 1 2 3  ", 1, 17, "missing argument"},
+        Malformed{"line_abs 1 2 3 # y2 forgotten", 1, 30, "missing argument"},
+        Malformed{"line_abs 1 2 3\r\nget_color", 1, 15, "missing argument"},
+        Malformed{"line_abs 1 2 3 4 5", 1, 18, "too many arguments"},
+        Malformed{"close_display 0", 1, 15, "close_display takes no arguments"},
+        Malformed{"init_driver", 1, 12, "expected an integer for TAG"},
+        Malformed{"init_driver 1 2 3", 1, 17, "too many arguments"},
+        // Integers.
+        Malformed{"line_abs 1 2 x 4", 1, 14, "expected an integer"},
+        Malformed{"set_color 0x", 1, 11, "expected an integer"},
+        Malformed{"set_color 0xG1", 1, 11, "expected an integer"},
+        Malformed{"set_color --1", 1, 11, "expected an integer"},
+        Malformed{"set_color 12x", 1, 11, "expected an integer"},
+        Malformed{"set_color +1", 1, 11, "expected an integer"},
+        Malformed{"\tset_zoom 65536", 1, 11, "out of range: expected -32768..65535"},
+        Malformed{"set_zoom -32769", 1, 10, "out of range"},
+        Malformed{"set_zoom 0x10000", 1, 10, "out of range"},
+        Malformed{"set_zoom -0x8001", 1, 10, "out of range"},
+        Malformed{"set_zoom 99999999999999999999", 1, 10, "out of range"},
+        // Kinds of argument.
+        Malformed{"set_color @", 1, 11, "expected an integer for colour, found @"},
+        Malformed{"set_color \"a\"", 1, 11, "found a text literal"},
+        Malformed{"plot_points 2 5", 1, 15, "expected a data literal for points"},
+        Malformed{"plot_points 2 @", 1, 15, "expected a data literal"},
+        Malformed{"open_display 1 2 @", 1, 14, "expected @ for work_segment"},
+        Malformed{"open_display @x 2 @", 1, 14, "expected @"},
+        Malformed{"capture_band 0 1 [0 0 0]", 1, 18, "expected @ for band"},
+        Malformed{"init_driver \"x\"", 1, 13, "expected an integer for TAG"},
+        // Text literals: faults inside a literal are reported at its first character, an
+        // unterminated one just past the end of the line.
+        Malformed{"text_cstr_abs 5 \"abc 1 2", 1, 25, "unterminated text literal"},
+        Malformed{"text_cstr_abs 5 \"abc\\\" 1 2", 1, 27, "unterminated"},
+        Malformed{"text_cstr_abs 5 \"abc\\", 1, 22, "unterminated"},
+        Malformed{"text_pstr_abs p\"ab # 1 2", 1, 25, "unterminated length-prefixed"},
+        Malformed{"text_cstr_abs 5 \"a\\qb\" 1 2", 1, 17, "unknown escape '\\q'"},
+        Malformed{"text_cstr_abs 5 \"a\\x4\" 1 2", 1, 17, "two hexadecimal digits"},
+        Malformed{"text_pstr_abs p\"\\xZ0\" 1 2", 1, 15, "two hexadecimal digits"},
+        Malformed{kLongText.c_str(), 1, 15, "expected at most 255"},
+        Malformed{"text_cstr_abs 5 \"ab\"x 1 2", 1, 21, "expected a blank after the literal"},
+        // Byte and word literals: a bad item is reported at the item.
+        Malformed{"put_bitmap {1G} 1 1 0 0 0 0 0", 1, 13, "expected a hexadecimal byte"},
+        Malformed{"put_bitmap {41 100} 1 1 0 0 0 0 0", 1, 16, "expected a hexadecimal byte"},
+        Malformed{"put_bitmap {0x} 1 1 0 0 0 0 0", 1, 13, "expected a hexadecimal byte"},
+        Malformed{"put_bitmap {41 42 1 1 0 0 0 0 0", 1, 32, "unterminated byte literal"},
+        Malformed{"plot_points 2 [1 2 x]", 1, 20, "expected an integer"},
+        Malformed{"plot_points 2 [1 2 70000]", 1, 20, "out of range"},
+        Malformed{"plot_points 2 [1 2", 1, 19, "unterminated word literal"},
+        Malformed{"plot_points 2 [1 2 # 3]", 1, 24, "unterminated word literal"},
+        Malformed{"plot_points 2 [1 2]3", 1, 20, "expected a blank after the literal"}));
+
+TEST(Parser, IntegersAreWordsModulo65536) {
+    Script s = parse_ok("set_clip_window -12 639 0xA55A -0x10\n"
+                        "set_clip_window -32768 65535 0XffFF -0\n"
+                        "set_clip_window 007 0x0 -1 0x8000#comment right after\n");
+    ASSERT_EQ(s.calls.size(), 3u);
+    std::vector<uint32_t> expect = {0xFFF4, 639, 0xA55A, 0xFFF0, 0x8000, 0xFFFF,
+                                    0xFFFF, 0,   7,      0,      0xFFFF, 0x8000};
+    EXPECT_EQ(s.args, expect);
+    EXPECT_EQ(s.calls[2].line, 3u);
+    EXPECT_EQ(s.calls[2].arg_count, 4);
+}
+
+TEST(Parser, TextLiteralsWithEscapesAndHashes) {
+    Script s = parse_ok("text_cstr_abs 9 \"A\\\\\\\"\\n\\r\\t\\0\\x7f\\xA0# not a comment\" 1 2\n"
+                        "text_pstr_abs p\"ab\" 1 2 # a comment\n"
+                        "text_pstr_abs p\"\" 1 2\n"
+                        "text_cstr_abs 0 \"\" 1 2\n");
+    ASSERT_EQ(s.calls.size(), 4u);
+    std::string c = "A\\\"\n\r\t";
+    std::vector<uint8_t> expect(c.begin(), c.end());
+    expect.push_back(0);
+    expect.push_back(0x7F);
+    expect.push_back(0xA0);
+    std::string tail = "# not a comment";
+    expect.insert(expect.end(), tail.begin(), tail.end());
+    expect.push_back(0); // the terminating NUL
+    EXPECT_EQ(literal_bytes(s, 0, 1), expect);
+    EXPECT_EQ(literal_bytes(s, 1, 0), (std::vector<uint8_t>{2, 'a', 'b'}));
+    EXPECT_EQ(literal_bytes(s, 2, 0), (std::vector<uint8_t>{0}));
+    EXPECT_EQ(literal_bytes(s, 3, 1), (std::vector<uint8_t>{0}));
+    std::string p255 = "text_pstr_abs p\"" + std::string(255, 'z') + "\" 0 0";
+    Script big = parse_ok(p255);
+    EXPECT_EQ(literal_bytes(big, 0, 0).size(), 256u);
+    EXPECT_EQ(literal_bytes(big, 0, 0)[0], 255);
+}
+
+TEST(Parser, ByteAndWordLiterals) {
+    Script s = parse_ok("put_bitmap {41 0x42 c 0XfF 00} 1 1 0 0 0 0 0\n"
+                        "plot_points 3 [ 50 -1 0xFFFF -32768 ]\n"
+                        "plot_points 1 []\n"
+                        "put_bitmap {} 0 0 0 0 0 0 0\n");
+    EXPECT_EQ(literal_bytes(s, 0, 0), (std::vector<uint8_t>{0x41, 0x42, 0x0C, 0xFF, 0x00}));
+    EXPECT_EQ(literal_bytes(s, 1, 1),
+              (std::vector<uint8_t>{50, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80}));
+    EXPECT_TRUE(literal_bytes(s, 2, 1).empty());
+    EXPECT_TRUE(literal_bytes(s, 3, 0).empty());
+}
+
+TEST(Parser, CommentsBlankLinesAndInitDriver) {
+    Script s = parse_ok("# a script\n\n   \t\ninit_driver 0xA55B\n  get_color   # trailing\n"
+                        "init_driver 0 5\r\nopen_display @ 2 @\n");
+    ASSERT_EQ(s.calls.size(), 4u);
+    EXPECT_EQ(s.calls[0].entry, kInitDriver);
+    EXPECT_EQ(s.calls[0].arg_count, 1);
+    EXPECT_EQ(s.calls[0].line, 4u);
+    EXPECT_EQ(s.calls[1].entry, 7);
+    EXPECT_EQ(s.calls[2].arg_count, 2);
+    EXPECT_EQ(s.calls[3].entry, 0);
+    EXPECT_EQ(s.calls[3].line, 7u);
+    EXPECT_TRUE(parse_ok("").calls.empty());
+}
+
+// Every entry of the EntryTable is known by its name and takes exactly its listed arguments.
+TEST(Parser, KnowsEveryEntryWithItsArguments) {
+    for (int i = 0; i < kEntryCount; ++i) {
+        const EntryInfo& e = kEntryInfo[i];
+        std::string line = e.name;
+        for (const char* k = e.kinds; *k; ++k)
+            line += *k == 'd' ? " \"x\"" : *k == 'o' ? " @" : " 1";
+        Script s = parse_ok(line);
+        ASSERT_EQ(s.calls.size(), 1u) << line;
+        EXPECT_EQ(s.calls[0].entry, i) << line;
+        EXPECT_EQ(s.calls[0].arg_count, std::strlen(e.kinds)) << line;
+        Script bad;
+        ParseError err;
+        EXPECT_FALSE(parse_script(line + " 1", bad, err)) << line;
+    }
+}
+
+TEST(Parser, FormatsErrorsAsFileLineColumn) {
+    Script s;
+    ParseError err;
+    ASSERT_FALSE(parse_script("get_color\n  bogus", s, err));
+    EXPECT_EQ(format_error("scene.calls", err).substr(0, 18), "scene.calls:2:3: u");
+}
+
+} // namespace
+} // namespace pc98::host
