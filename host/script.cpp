@@ -93,11 +93,22 @@ std::string_view arg_name(const EntryInfo& e, unsigned index) {
 const char* kind_words(char kind) {
     switch (kind) {
     case 'd':
-        return "a data literal (\"text\", p\"text\", {bytes} or [words])";
+        return "a data literal";
     case 'o':
-        return "@ (a pointer the driver writes through)";
+        return "@";
     default:
         return "an integer";
+    }
+}
+
+const char* kind_hint(char kind) {
+    switch (kind) {
+    case 'd':
+        return " (\"text\", p\"text\", {bytes} or [words])";
+    case 'o':
+        return " (a pointer the driver writes through)";
+    default:
+        return "";
     }
 }
 
@@ -193,10 +204,13 @@ class LineParser {
     bool entry_args(const EntryInfo& e, Call& call) {
         unsigned n = unsigned(std::strlen(e.kinds));
         for (unsigned k = 0; k < n; ++k) {
-            std::string what =
-                std::string(kind_words(e.kinds[k])) + " for " + std::string(arg_name(e, k));
+            // What argument k is, for a message; built only on a fault.
+            auto what = [&] {
+                return std::string(kind_words(e.kinds[k])) + " for " + std::string(arg_name(e, k)) +
+                       kind_hint(e.kinds[k]);
+            };
             if (at_end())
-                return fail_at_end("missing argument: expected " + what + "; " + signature(e));
+                return fail_at_end("missing argument: expected " + what() + "; " + signature(e));
             TokenClass c = classify();
             bool ok = false;
             switch (e.kinds[k]) {
@@ -209,7 +223,7 @@ class LineParser {
                 if (c != TokenClass::Out) break;
                 ok = true;
                 if (!ends_token(pos_ + 1))
-                    return fail(pos_, "expected " + what + ", found " + quoted(token_here()));
+                    return fail(pos_, "expected " + what() + ", found " + quoted(token_here()));
                 ++pos_;
                 out_.args.push_back(0);
                 break;
@@ -219,7 +233,7 @@ class LineParser {
                 if (!integer_arg()) return false;
                 break;
             }
-            if (!ok) return fail(pos_, "expected " + what + ", found " + class_words(c));
+            if (!ok) return fail(pos_, "expected " + what() + ", found " + class_words(c));
         }
         if (!at_end())
             return fail(pos_, "too many arguments: expected the end of the line; " + signature(e));
@@ -430,23 +444,36 @@ class LineParser {
 } // namespace
 
 int entry_by_name(std::string_view name) {
-    // The names sorted once, for a binary search per line.
-    struct Named {
+    // An open-addressing hash table of the 53 names, built once: one hash and one comparison per
+    // line in the common case.
+    struct Slot {
         std::string_view name;
-        int entry;
+        int entry = kNoEntry;
     };
-    static const auto table = [] {
-        std::array<Named, kEntryCount + 1> t{};
+    constexpr size_t kSlots = 256; // a power of two, well above 53
+    auto hash = [](std::string_view n) {
+        uint32_t h = 2166136261u;
+        for (char c : n)
+            h = (h ^ uint8_t(c)) * 16777619u;
+        return h;
+    };
+    static const auto table = [&] {
+        std::array<Slot, kSlots> t{};
+        auto put = [&](std::string_view n, int entry) {
+            size_t i = hash(n) & (kSlots - 1);
+            while (t[i].entry != kNoEntry)
+                i = (i + 1) & (kSlots - 1);
+            t[i] = {n, entry};
+        };
         for (int i = 0; i < kEntryCount; ++i)
-            t[size_t(i)] = {kEntryInfo[i].name, i};
-        t[kEntryCount] = {"init_driver", kInitDriver};
-        std::sort(t.begin(), t.end(),
-                  [](const Named& a, const Named& b) { return a.name < b.name; });
+            put(kEntryInfo[i].name, i);
+        put("init_driver", kInitDriver);
         return t;
     }();
-    auto it = std::lower_bound(table.begin(), table.end(), name,
-                               [](const Named& a, std::string_view n) { return a.name < n; });
-    return it != table.end() && it->name == name ? it->entry : kNoEntry;
+    for (size_t i = hash(name) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        if (table[i].entry == kNoEntry) return kNoEntry;
+        if (table[i].name == name) return table[i].entry;
+    }
 }
 
 const char* entry_name(int entry) {
@@ -459,6 +486,7 @@ bool parse_script(std::string_view text, Script& out, ParseError& err) {
     size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
     out.calls.reserve(lines);
     out.args.reserve(lines * 4);
+    out.data.reserve(text.size() / 8);
     uint32_t lineno = 0;
     size_t pos = 0;
     while (pos < text.size()) {

@@ -1,6 +1,7 @@
 // The call-script parser: what it accepts, the bytes it builds, and where it says a script is
 // malformed (line, column, what was expected).
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct Malformed {
     uint32_t line, column;
     const char* message; // a part of the message
 };
+
+void PrintTo(const Malformed& m, std::ostream* os) {
+    *os << m.text;
+}
 
 class ParserRefuses : public ::testing::TestWithParam<Malformed> {};
 
