@@ -1,0 +1,82 @@
+// Bitmap-font text: text_pstr_abs, text_pstr_rel, text_cstr_abs, text_cstr_rel, and the C-string
+// conversion into TextBuffer that the sized-text entries share.
+#include "pc98gfx/arith.h"
+#include "pc98gfx/entries.h"
+#include "raster/writers.h"
+#include "text/text.h"
+
+namespace pc98 {
+
+namespace text {
+
+void convert_cstr(DriverState& st, int16_t limit, FarPtr text) {
+    // m = limit + 1 without the 16-bit wrap: every limit of 254 and above gives 255 characters,
+    // and a negative limit (m <= 0) gives the empty text.
+    int32_t m = int32_t(limit) + 1;
+    if (m > 255) m = 255;
+    if (m < 0) m = 0;
+    uint16_t n = 0;
+    while (n < uint16_t(m)) {
+        const uint8_t c = far_read8(*st.platform, far_add(text, n));
+        if (c == 0) break;
+        st.TextBuffer[1 + n] = c;
+        ++n;
+    }
+    st.TextBuffer[0] = uint8_t(n);
+}
+
+void layout_bitmap_text(DriverState& st, TextSource t) {
+    if (st.ZoomFactor != 1) return;
+    const uint8_t n = text_byte(st, t, 0);
+    if (n == 0) return;
+
+    // The whole-text test, in signed 16-bit words; x + 8n wraps like every text extent.
+    const Window16& w = st.ClipWindow;
+    const int16_t x = st.CurrentPosition.x;
+    const int16_t y = st.CurrentPosition.y;
+    if (add16(x, int16_t(8 * n)) < w.xmin || x > w.xmax || y > w.ymax || sub16(y, 7) < w.ymin)
+        return;
+
+    // Zoom factor 1: the mapping is a plain offset, the ScaleTable is not read.
+    int16_t sx = add16(sub16(x, w.xmin), st.Origin.x);
+    const int16_t sy = add16(sub16(y, w.ymin), st.Origin.y);
+    int16_t cx = x;
+    for (uint16_t i = 1; i <= n; ++i, cx = add16(cx, 8), sx = add16(sx, 8)) {
+        if (cx < w.xmin) continue;         // left of the window: skipped, not shifted
+        if (add16(cx, 8) > w.xmax) return; // last column would reach xmax: this and the rest go
+        draw_char_cell(st, text_byte(st, t, i), sx, sy);
+    }
+}
+
+} // namespace text
+
+void text_pstr_abs(DriverState& st, FarPtr text, int16_t x, int16_t y) {
+    st.CurrentPosition = {x, y};
+    text::layout_bitmap_text(st, {text});
+}
+
+void text_pstr_rel(DriverState& st, FarPtr text, int16_t dx, int16_t dy) {
+    st.CurrentPosition = {add16(st.CurrentPosition.x, dx), add16(st.CurrentPosition.y, dy)};
+    text::layout_bitmap_text(st, {text});
+}
+
+namespace {
+// After the position step: convert and draw from TextBuffer at CurrentPosition.
+void bitmap_cstr(DriverState& st, int16_t limit, FarPtr text) {
+    if (st.ZoomFactor != 1) return;
+    text::convert_cstr(st, limit, text);
+    text::layout_bitmap_text(st, {FarPtr{}, st.TextBuffer});
+}
+} // namespace
+
+void text_cstr_abs(DriverState& st, int16_t limit, FarPtr text, int16_t x, int16_t y) {
+    st.CurrentPosition = {x, y};
+    bitmap_cstr(st, limit, text);
+}
+
+void text_cstr_rel(DriverState& st, int16_t limit, FarPtr text, int16_t dx, int16_t dy) {
+    st.CurrentPosition = {add16(st.CurrentPosition.x, dx), add16(st.CurrentPosition.y, dy)};
+    bitmap_cstr(st, limit, text);
+}
+
+} // namespace pc98
