@@ -1,8 +1,8 @@
 // show_driver_id: the description and version texts in the bitmap font, in screen pixels, at the
 // top of the screen.
+#include "frame/image.h"
 #include "pc98gfx/entries.h"
 #include "raster/writers.h"
-#include "text/text.h"
 
 namespace pc98 {
 
@@ -11,7 +11,7 @@ namespace pc98 {
 // without drawing. No clip window, zoom factor or origin applies; CurrentPosition is untouched.
 void show_driver_id(DriverState& st) {
     constexpr int16_t kBaseline = 28;
-    const char* const texts[2] = {text::kDriverDescription, text::kDriverVersion};
+    const char* const texts[2] = {frame::kDescriptionText, frame::kVersionText};
     int16_t x = 0;
     for (const char* t : texts) {
         for (; *t; ++t, x = int16_t(x + 8)) {

@@ -34,12 +34,6 @@ void convert_cstr(DriverState& st, int16_t limit, FarPtr text);
 // factor is 1, clips by whole characters.
 void layout_bitmap_text(DriverState& st, TextSource t);
 
-// The NUL-terminated description and version texts of the identification display. The image
-// header points to the description text as well.
-inline constexpr char kDriverDescription[] = "NEC 9801 Graphics  640x400  16 Color";
-inline constexpr char kDriverVersion[] = "   V4.02   12-FEB-91\r\n";
-static_assert(sizeof(kDriverDescription) == 37 && sizeof(kDriverVersion) == 23);
-
 // put_bitmap's transform: builds the image of `orientation` (low byte, not 0) from the source
 // bitmap of src_last_x + 1 pixels by src_last_y + 1 rows in the WorkBuffer. Returns false, having
 // written nothing, when there is no WorkBuffer or the source or result would not fit its half.

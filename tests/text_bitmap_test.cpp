@@ -1,0 +1,263 @@
+// Bitmap-font text: the character cell writer against a pixel-by-pixel reference, whole-character
+// clipping, the C-string conversion, host text at the ends of a segment and of the address space,
+// and the identification display.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pc98gfx/entries.h"
+#include "raster/writers.h"
+#include "text/text.h"
+#include "text_support.h"
+
+namespace pc98 {
+namespace {
+
+using testing::Picture;
+using testing::picture_diff;
+using testing::Range;
+
+class BitmapTextTest : public testing::TextFixture {
+  protected:
+    BitmapTextTest() { whole_screen(); }
+    std::vector<Range> visible_planes() {
+        std::vector<Range> r;
+        for (unsigned k = 0; k < 3; ++k)
+            r.push_back({plane_range(k).begin, plane_range(k).begin + 32000});
+        return r;
+    }
+};
+
+// Every code at every bit offset, into every plane selection, over a random screen, in both
+// modes; then the same cells again in XOR mode give back the random screen.
+struct CellCase {
+    const char* name;
+    uint8_t planes;
+    bool xor_mode;
+};
+class CharCellTest : public BitmapTextTest, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(CharCellTest, MatchesThePixelReferenceAtEveryBitOffset) {
+    const CellCase& c = GetParam();
+    st.PlaneSelect = c.planes;
+    st.writers = c.xor_mode ? &kXorWriters : &kOrWriters;
+    for (int s = 0; s < 8; ++s) {
+        random_screen(uint32_t(100 + s));
+        const std::vector<uint8_t> before = planes_copy();
+        Picture expected = screen();
+        for (int code = 0; code < 256; ++code) {
+            const int sx = (code % 32) * 16 + 8 + s, sy = 20 + (code / 32) * 12;
+            draw_char_cell(st, uint8_t(code), int16_t(sx), int16_t(sy));
+            reference_cell(expected, c.planes, uint8_t(code), sx, sy, c.xor_mode);
+        }
+        ASSERT_EQ(picture_diff(expected, screen()), "") << "bit offset " << s;
+        if (!c.xor_mode) continue;
+        for (int code = 0; code < 256; ++code)
+            draw_char_cell(st, uint8_t(code), int16_t((code % 32) * 16 + 8 + s),
+                           int16_t(20 + (code / 32) * 12));
+        ASSERT_EQ(planes_copy(), before) << "bit offset " << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CharCellTest,
+    ::testing::Values(CellCase{"OrAll", 0xFF, false}, CellCase{"OrBlue", 1, false},
+                      CellCase{"OrRedGreen", 6, false}, CellCase{"OrNone", 0, false},
+                      CellCase{"XorAll", 7, true}, CellCase{"XorRed", 2, true}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// The layout: which cells of a text are drawn, and where.
+struct LayoutCase {
+    const char* name;
+    Window16 window;
+    Point16 origin;
+    int16_t x, y;
+    const char* text;
+    const char* drawn; // '#' for each cell drawn at its own place, '.' for a cell left out
+};
+class LayoutTest : public BitmapTextTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutTest, DrawsWholeCharactersInsideTheWindow) {
+    const LayoutCase& c = GetParam();
+    st.ClipWindow = c.window;
+    st.Origin = c.origin;
+    const std::vector<uint8_t> before(memory);
+    text_pstr_abs(st, pstr(c.text), c.x, c.y);
+    EXPECT_EQ(st.CurrentPosition, (Point16{c.x, c.y}));
+
+    Picture expected;
+    const int sx = c.x - c.window.xmin + c.origin.x, sy = c.y - c.window.ymin + c.origin.y;
+    for (int i = 0; c.text[i]; ++i)
+        if (c.drawn[i] == '#') reference_cell(expected, 7, uint8_t(c.text[i]), sx + 8 * i, sy);
+    EXPECT_EQ(picture_diff(expected, screen()), "");
+    const std::vector<Range> r = visible_planes();
+    EXPECT_EQ(changed_outside(before, {r[0], r[1], r[2], {linear(kHost), linear(kHost) + 300}}),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutTest,
+    ::testing::Values(
+        LayoutCase{"Inside", {0, 0, 639, 399}, {0, 0}, 16, 20, "Hello", "#####"},
+        LayoutCase{"Unaligned", {0, 0, 639, 399}, {0, 0}, 19, 20, "Hello", "#####"},
+        LayoutCase{"OriginOffset", {100, 50, 729, 429}, {10, 20}, 100, 57, "Ag", "##"},
+        // Cells whose left edge lies left of xmin are skipped; the rest stay at their places.
+        LayoutCase{"StartsLeftOfWindow", {40, 0, 639, 399}, {0, 0}, 20, 20, "ABCDEF", "...###"},
+        // The cell at 40 would end on column 47 = xmax: neither it nor any later cell is drawn.
+        LayoutCase{"LastColumnOnXmax", {0, 0, 47, 399}, {0, 0}, 0, 20, "ABCDEFG", "#####.."},
+        LayoutCase{"LastColumnBeforeXmax", {0, 0, 48, 399}, {0, 0}, 0, 20, "ABCDEFG", "######."},
+        LayoutCase{"BaselineOnYmaxTopOnYmin", {0, 10, 639, 17}, {0, 0}, 8, 17, "Ty", "##"},
+        LayoutCase{"TopAboveYmin", {0, 10, 639, 399}, {0, 0}, 8, 16, "Ty", ".."},
+        LayoutCase{"BelowYmax", {0, 0, 639, 100}, {0, 0}, 8, 101, "Ty", ".."},
+        LayoutCase{"RightOfXmax", {0, 0, 100, 399}, {0, 0}, 101, 20, "Ty", ".."},
+        LayoutCase{"EndsLeftOfXmin", {100, 0, 639, 399}, {0, 0}, 59, 20, "Hello", "....."},
+        LayoutCase{"InvertedWindow", {300, 0, 200, 399}, {0, 0}, 250, 20, "Hello", "....."},
+        // Codes without a glyph take a cell; 0xA0 and above draw code - 0x80 with an overline.
+        LayoutCase{"ControlAndHighCodes",
+                   {0, 0, 639, 399},
+                   {0, 0},
+                   8,
+                   30,
+                   "\x01"
+                   "A\x1F\x80\x9F"
+                   "B\xC1\xE7\xFF",
+                   "#########"},
+        // The overline is not clipped: its row 9 above the baseline lies above ymin here.
+        LayoutCase{"OverlineAboveYmin", {0, 20, 639, 399}, {0, 20}, 8, 27, "\xC1\xC2", "##"},
+        // Outside the limits: the window mapped past the screen. Cells off the screen are dropped.
+        LayoutCase{"OriginPastRightEdge", {0, 0, 639, 399}, {600, 0}, 0, 20, "ABCDEFG", "#####.."},
+        LayoutCase{"OriginLeftOfScreen", {0, 0, 639, 399}, {-20, 0}, 0, 20, "ABCDE", "...##"},
+        LayoutCase{"OriginBelowScreen", {0, 0, 639, 399}, {0, 390}, 0, 20, "AB", ".."},
+        // Overline row above screen row 0: the glyph is drawn, the overline dropped.
+        LayoutCase{"OverlineAboveRow0", {0, 0, 639, 399}, {0, 0}, 0, 7, "\xC1\xC2", "##"},
+        LayoutCase{"OverlineOnRow1Dropped", {0, 0, 639, 399}, {0, 0}, 0, 8, "\xC1", "#"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(BitmapTextTest, OverlineAboveRow0IsDroppedButRow0Works) {
+    text_pstr_abs(st, pstr("\xC1"), 0, 8); // overline row -1: dropped
+    EXPECT_EQ(ascii(0, 0, 0, 8, 1), "........\n");
+    text_pstr_abs(st, pstr("\xC1"), 16, 9); // overline row 0: drawn
+    EXPECT_EQ(ascii(0, 16, 0, 8, 1), "########\n");
+}
+
+TEST_F(BitmapTextTest, RelativeFormsMoveFromTheCurrentPositionAndStayThere) {
+    st.CurrentPosition = {100, 50};
+    text_pstr_rel(st, pstr("AB"), 20, -10);
+    EXPECT_EQ(st.CurrentPosition, (Point16{120, 40}));
+    text_cstr_rel(st, 5, cstr("CD"), -40, 30);
+    EXPECT_EQ(st.CurrentPosition, (Point16{80, 70}));
+    Picture expected;
+    reference_text(expected, 7, "AB", 120, 40);
+    reference_text(expected, 7, "CD", 80, 70);
+    EXPECT_EQ(picture_diff(expected, screen()), "");
+}
+
+TEST_F(BitmapTextTest, NothingAtZoom2OrForEmptyTextButThePositionStepHappens) {
+    st.ZoomFactor = 2;
+    text_pstr_abs(st, pstr("AB"), 10, 20);
+    EXPECT_EQ(st.CurrentPosition, (Point16{10, 20}));
+    text_pstr_rel(st, pstr("AB"), 1, 2);
+    text_cstr_abs(st, 10, cstr("AB"), 30, 40);
+    EXPECT_EQ(st.CurrentPosition, (Point16{30, 40}));
+    text_cstr_rel(st, 10, cstr("AB"), 1, 2);
+    EXPECT_EQ(st.CurrentPosition, (Point16{31, 42}));
+    st.ZoomFactor = 1;
+    text_pstr_abs(st, pstr(""), 50, 60);
+    text_cstr_abs(st, 10, cstr(""), 70, 80);
+    EXPECT_EQ(st.CurrentPosition, (Point16{70, 80}));
+    EXPECT_EQ(count_set(), 0);
+}
+
+// The C-string conversion: m = limit + 1 characters at most, never more than 255, none for a
+// negative limit; the text ends at its first NUL.
+struct CstrCase {
+    const char* name;
+    int16_t limit;
+    size_t string_length; // of a string "ABC...", repeating the alphabet
+    size_t converted;
+};
+class CstrTest : public BitmapTextTest, public ::testing::WithParamInterface<CstrCase> {};
+
+TEST_P(CstrTest, ConvertsIntoTextBufferAndDrawsLikeTheLengthPrefixedText) {
+    const CstrCase& c = GetParam();
+    std::string s;
+    for (size_t i = 0; i < c.string_length; ++i)
+        s += char('A' + i % 26);
+    for (auto& b : st.TextBuffer)
+        b = 0xEE;
+    text_cstr_abs(st, c.limit, cstr(s), 0, 20);
+    ASSERT_EQ(st.TextBuffer[0], c.converted);
+    EXPECT_EQ(std::string(st.TextBuffer + 1, st.TextBuffer + 1 + c.converted),
+              s.substr(0, c.converted));
+    const Picture drawn = screen();
+    clear_planes();
+    text_pstr_abs(st, pstr(s.substr(0, c.converted), {0, 0x3000}), 0, 20);
+    EXPECT_EQ(picture_diff(screen(), drawn), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CstrTest,
+    ::testing::Values(CstrCase{"LimitZeroFirstCharacter", 0, 3, 1}, CstrCase{"LimitCuts", 2, 5, 3},
+                      CstrCase{"NulFirst", 10, 2, 2}, CstrCase{"Empty", 10, 0, 0},
+                      CstrCase{"LimitMinus1", -1, 5, 0},
+                      CstrCase{"LimitMostNegative", -32768, 5, 0},
+                      CstrCase{"Limit253", 253, 300, 254}, CstrCase{"Limit254", 254, 300, 255},
+                      CstrCase{"LimitLargest", 32767, 300, 255}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// Host text is read through its far pointer: the offset wraps within the segment, the address
+// within the 1 MiB space.
+struct WrapCase {
+    const char* name;
+    FarPtr at;
+};
+class HostTextWrapTest : public BitmapTextTest, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(HostTextWrapTest, ReadsWrappedLikeARealModeFarPointer) {
+    const FarPtr at = GetParam().at;
+    Picture expected;
+    reference_text(expected, 7, "ABC", 8, 20);
+    text_pstr_abs(st, pstr("ABC", at), 8, 20);
+    EXPECT_EQ(picture_diff(expected, screen()), "");
+    clear_planes();
+    text_cstr_abs(st, 99, cstr("ABC", at), 8, 20);
+    EXPECT_EQ(picture_diff(expected, screen()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostTextWrapTest,
+                         ::testing::Values(WrapCase{"EndOfSegment", {0xFFFE, 0x2000}},
+                                           WrapCase{"EndOfAddressSpace", {0x000E, 0xFFFF}}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The identification display: both texts on baseline row 28 from column 0, whatever the window,
+// origin or zoom factor; three blank cells between "Color" and "V4.02".
+TEST_F(BitmapTextTest, DriverIdLandsOnTheSameCellsWhateverTheViewport) {
+    Picture expected;
+    reference_text(expected, 7, "NEC 9801 Graphics  640x400  16 Color   V4.02   12-FEB-91", 0, 28);
+    show_driver_id(st);
+    EXPECT_EQ(picture_diff(expected, screen()), "");
+    EXPECT_TRUE(pixel(0, 440 + 1, 28 - 1)); // the final '1' of the date, in the cell at 440
+    clear_planes();
+    st.ClipWindow = {500, 500, 400, 400};
+    st.Origin = {33, 77};
+    st.ZoomFactor = 3;
+    st.CurrentPosition = {-5, 9};
+    show_driver_id(st);
+    EXPECT_EQ(picture_diff(expected, screen()), "");
+    EXPECT_EQ(st.CurrentPosition, (Point16{-5, 9}));
+}
+
+TEST_F(BitmapTextTest, DriverIdTwiceInXorModeLeavesTheScreenAsItWas) {
+    random_screen(7);
+    const std::vector<uint8_t> before = planes_copy();
+    st.writers = &kXorWriters;
+    st.PlaneSelect = 5;
+    show_driver_id(st);
+    EXPECT_NE(planes_copy(), before);
+    show_driver_id(st);
+    EXPECT_EQ(planes_copy(), before);
+}
+
+} // namespace
+} // namespace pc98
