@@ -262,17 +262,51 @@ bool Machine::chain_intact() const {
 
 bool Machine::set_free_memory(uint32_t paragraphs) {
     if (!chain_intact()) return false;
-    uint16_t m = kArenaStart;
-    uint32_t other_free = 0;
-    while (read8(sig_at(m)) != kLast) {
-        if (read16(owner_at(m)) == 0) other_free += read16(size_at(m));
-        m = uint16_t(m + 1 + read16(size_at(m)));
+    // What would be free with the earlier reservations given back (adjacent blocks merged).
+    uint32_t available = 0;
+    bool in_run = false;
+    for (uint16_t m = kArenaStart;; m = uint16_t(m + 1 + read16(size_at(m)))) {
+        const uint16_t owner = read16(owner_at(m));
+        const bool free = owner == 0 || owner == kReservedOwner;
+        if (free) available += read16(size_at(m)) + (in_run ? 1u : 0u);
+        in_run = free;
+        if (read8(sig_at(m)) == kLast) break;
     }
-    if (read16(owner_at(m)) != 0 || other_free > paragraphs) return false;
-    uint32_t last = paragraphs - other_free;
-    if (uint32_t(m) + 1 + last > kConventionalTop) return false;
-    write16(size_at(m), uint16_t(last));
-    return true;
+    if (paragraphs > available) return false;
+    // Give back what an earlier setting reserved, and merge the free runs.
+    std::vector<uint16_t> free_runs;
+    for (uint16_t m = kArenaStart;; m = uint16_t(m + 1 + read16(size_at(m)))) {
+        if (read16(owner_at(m)) == kReservedOwner) write16(owner_at(m), 0);
+        if (read8(sig_at(m)) == kLast) break;
+    }
+    uint32_t total = 0;
+    for (uint16_t m = kArenaStart;; m = uint16_t(m + 1 + read16(size_at(m)))) {
+        if (read16(owner_at(m)) == 0) {
+            merge_following(m);
+            free_runs.push_back(m);
+            total += read16(size_at(m));
+        }
+        if (read8(sig_at(m)) == kLast) break;
+    }
+    // Reserve the excess from the top down: whole free blocks, then the upper part of one.
+    uint32_t excess = total - paragraphs;
+    for (auto it = free_runs.rbegin(); it != free_runs.rend() && excess > 0; ++it) {
+        const uint16_t m = *it;
+        const uint16_t size = read16(size_at(m));
+        if (excess >= size) {
+            if (size == 0) continue;
+            write16(owner_at(m), kReservedOwner);
+            excess -= size;
+            continue;
+        }
+        // The lower size - excess paragraphs stay free; the new MCB and the reserved block
+        // above it take the excess.
+        const uint16_t keep = uint16_t(size - excess);
+        split(m, keep);
+        write16(owner_at(uint16_t(m + 1 + keep)), kReservedOwner);
+        excess = 0;
+    }
+    return excess == 0;
 }
 
 void Machine::fail_allocation(unsigned nth, uint16_t error) {

@@ -40,6 +40,7 @@ namespace pc98::sim {
 
 inline constexpr uint16_t kArenaStart = 0x0200;      // segment of the first MCB
 inline constexpr uint16_t kConventionalTop = 0xA000; // the arena ends below the text memory
+inline constexpr uint16_t kReservedOwner = 0x0008;   // owner of memory set_free_memory holds back
 
 // DOS error codes.
 inline constexpr uint16_t kDosInvalidFunction = 1;
@@ -115,9 +116,10 @@ class Machine {
     void set_owner(uint16_t owner) { owner_ = owner; }
     uint16_t owner() const { return owner_; }
 
-    // Sets the free conventional memory to exactly `paragraphs`, by moving the end of the arena:
-    // the last block of the chain must be free and the arena cannot grow beyond
-    // kConventionalTop. Returns false (and changes nothing) when that cannot be done.
+    // Sets the free conventional memory to exactly `paragraphs` (at most what is free before the
+    // first such setting): the excess is taken from the top down by blocks owned by
+    // kReservedOwner, which the next setting gives back first. Returns false when the chain is
+    // damaged or not that much memory is free.
     bool set_free_memory(uint32_t paragraphs);
     // Makes the 48h call `nth` calls from now fail (0 = the next one) with `error` (8: BX gets the
     // largest free block as usual; 7: as if the chain were damaged).

@@ -15,6 +15,15 @@ namespace pc98::state {
 Point16 map_point(const DriverState& st, int16_t x, int16_t y);
 
 // ScaleTable[u]: the logical offset u divided by the zoom factor of the table's last build.
+// An offset the block has no entry for (u at or beyond scale_table_entries, or no block at all)
+// reads nothing: it gives u / ZoomFactor, the value a build for ZoomFactor would hold there.
 uint16_t scale_entry(const DriverState& st, uint16_t u);
+
+// The address of entry i of a ScaleTable block at `segment`. The block can exceed 64 KiB, so the
+// address is formed from the linear position (segment advanced, offset below 16).
+inline FarPtr scale_table_address(uint16_t segment, uint16_t i) {
+    const uint32_t byte = uint32_t(i) * 2;
+    return {uint16_t(byte & 15), uint16_t(segment + (byte >> 4))};
+}
 
 } // namespace pc98::state

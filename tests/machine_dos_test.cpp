@@ -94,9 +94,12 @@ TEST(MachineDos, InjectedFailuresAndFreeMemorySetting) {
     EXPECT_EQ(second.bx, 0x500 - 0x11);
     EXPECT_EQ(dos(m, 0x4800, 0x10).ax, kDosChainDamaged);
     EXPECT_FALSE(dos(m, 0x4800, 0x10).carry);
-    // More than the arena can hold, or less than the free blocks before the last: refused.
+    // More than there is: refused, nothing changes. A new setting gives back the reserve first.
     EXPECT_FALSE(m.set_free_memory(0xA0000));
     EXPECT_EQ(m.free_paragraphs(), 0x500u - 0x22);
+    ASSERT_TRUE(m.set_free_memory(0x1000));
+    EXPECT_EQ(m.free_paragraphs(), 0x1000u);
+    EXPECT_EQ(m.largest_free_block(), 0x1000);
 }
 
 TEST(MachineDos, PrintStringStopsAtDollar) {

@@ -76,6 +76,7 @@ struct DriverState {
     Point16 Origin;
     DrawStateSnapshot Snapshot;
     uint16_t ScaleTable = 0; // segment of the ScaleTable block, 0 while there is none
+    uint16_t scale_table_entries = 0; // entries of the ScaleTable block, 0 while there is none
     uint8_t DisplayOpen = 0; // 0xFF while the graphics display is open
     FarPtr WorkBuffer{0, 0};
     FarPtr WorkBufferUpper{kWorkBufferUpperOffset, 0};

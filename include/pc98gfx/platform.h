@@ -77,5 +77,7 @@ inline void far_write16(const Platform& p, FarPtr a, uint16_t v) {
 
 inline void dos_call(Platform& p, Regs& r) { p.int21(p, r); }
 inline void bios_call(Platform& p, Regs& r) { p.int18(p, r); }
+inline void disable_interrupts(Platform& p) { p.set_interrupts(p, false); }
+inline void enable_interrupts(Platform& p) { p.set_interrupts(p, true); }
 
 } // namespace pc98

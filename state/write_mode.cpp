@@ -1,0 +1,59 @@
+// The write mode: the two writer tables, and the three mode entries that swap them.
+//
+// Every mode-following writer exists once per combining operation (raster/writers.h). A mode
+// entry points DriverState::writers at the table of its mode, with interrupts disabled for the
+// whole switch so that no caller at interrupt time sees the map and the writers half changed;
+// interrupts are enabled afterwards in every case.
+#include "pc98gfx/entries.h"
+#include "raster/writers.h"
+#include "state/colour.h"
+
+namespace pc98 {
+
+namespace {
+
+template <class Op> constexpr Writers make_writers() {
+    return Writers{
+        &raster::put_point_t<Op>,        &raster::put_pixel_t<Op>,
+        &raster::raster_line_t<Op>,      &raster::raster_dashed_line_t<Op>,
+        &raster::raster_fill_rect_t<Op>, &text::draw_char_cell_t<Op>,
+        &text::blit_rows_t<Op>,
+    };
+}
+
+void select_writers(DriverState& st, WriteModeId mode) {
+    st.WriteMode = mode;
+    st.writers = mode == WriteModeId::Or ? &kOrWriters : &kXorWriters;
+}
+
+void set_plain_mode(DriverState& st, WriteModeId mode) {
+    disable_interrupts(*st.platform);
+    for (unsigned i = 0; i < 16; ++i)
+        st.ColorMap[i] = state::kDefaultColorMap[i];
+    select_writers(st, mode);
+    enable_interrupts(*st.platform);
+}
+
+} // namespace
+
+const Writers kOrWriters = make_writers<OrOp>();
+const Writers kXorWriters = make_writers<XorOp>();
+
+void set_or_mode(DriverState& st) {
+    set_plain_mode(st, WriteModeId::Or);
+}
+void set_xor_mode(DriverState& st) {
+    set_plain_mode(st, WriteModeId::Xor);
+}
+
+void set_xor_highlight(DriverState& st) {
+    disable_interrupts(*st.platform);
+    const uint8_t highlight = state::kDefaultColorMap[15];
+    for (unsigned i = 1; i < 16; ++i)
+        st.ColorMap[i] = highlight;
+    st.PlaneSelect = state::kPlaneMaskTable[highlight];
+    select_writers(st, WriteModeId::Xor);
+    enable_interrupts(*st.platform);
+}
+
+} // namespace pc98
