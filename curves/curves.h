@@ -1,0 +1,187 @@
+// Curves and wide strokes: the operations behind the entries oval_abs, oval_rel, wide_line_abs,
+// wide_line_rel and wide_arc (declared in include/pc98gfx/entries.h).
+//
+// What this header offers, and how to call it:
+// - circle_stepper(r, work, hook): walks one octant of a circle of radius r (midpoint algorithm,
+//   second-order increments) and calls work(a, b) per position and hook(a, b) before every
+//   diagonal step. The ovals plot their outlines with it, fill_circle draws spans with it.
+// - fill_circle(st, x, y, r): a filled circle around a logical centre, drawn as horizontal spans
+//   of pixel half-widths scaled by the zoom factor, so it keeps its pixel size at every zoom.
+// - SpanBuffer and span_buffer_*: per-row left and right ends in the WorkBuffer, in which the
+//   filled wide lines and the wide arcs collect their polygons before drawing them row by row.
+// - wide_line_length, wide_line_shape: the length iteration and the side offsets and corners of
+//   a wide line.
+// - isqrt32, scale_round, arc_side, arc_x_at, walk_radial_edge, walk_arc_edge: the wide-arc
+//   arithmetic.
+//
+// All coordinates are logical units unless a comment says screen pixels. Where the driver
+// computes in 16-bit words the code wraps explicitly (pc98gfx/arith.h).
+#pragma once
+
+#include <cstdint>
+
+#include "pc98gfx/arith.h"
+#include "pc98gfx/driver_state.h"
+
+namespace pc98::curves {
+
+// ---------------------------------------------------------------------------------------------
+// Circle stepper and filled circles.
+
+// The largest radius the stepper handles: its diagonal increment starts at 1 - 2r in a signed
+// 16-bit word.
+inline constexpr int16_t kMaxStepperRadius = 16384;
+
+// Runs the stepper for radius r and calls work(a, b) for (0, r) and every following position
+// while a < b, and a last time when it ends on a = b. hook(a, b) runs at every diagonal step with
+// a and b as they are before b falls. The tie d = 0 takes the diagonal step. Radii outside
+// 1..kMaxStepperRadius visit no position (no work, no hook): their 16-bit increments would wrap,
+// and the callers treat such radii as "nothing to draw".
+template <class Work, class Hook> void circle_stepper(int16_t r, Work&& work, Hook&& hook) {
+    if (r < 1 || r > kMaxStepperRadius) return;
+    int16_t a = 0;
+    int16_t b = r;
+    int16_t d = sub16(1, r);
+    int16_t east = 1;
+    int16_t diagonal = sub16(1, wrap16(2 * int32_t(r)));
+    work(a, b);
+    for (;;) {
+        east = add16(east, 2);
+        if (d < 0) {
+            diagonal = add16(diagonal, 2);
+            d = add16(d, east);
+        } else {
+            hook(a, b);
+            diagonal = add16(diagonal, 4);
+            d = add16(d, diagonal);
+            b = sub16(b, 1);
+        }
+        a = add16(a, 1);
+        if (a < b) {
+            work(a, b);
+        } else {
+            if (a == b) work(a, b);
+            return;
+        }
+    }
+}
+
+// A hook that does nothing, for runs without diagonal-step work (the oval outlines).
+struct NoHook {
+    void operator()(int16_t, int16_t) const {}
+};
+
+// Filled circle of radius r around the logical centre (x, y); the same as oval_abs(x, y, r, r, 1).
+// Sets CurrentPosition to the centre first; afterwards it is the right end of the last span
+// drawn. Draws nothing outside the window test, for r = 0, and (a choice, see the source) for
+// negative radii and radii above kMaxStepperRadius.
+void fill_circle(DriverState& st, int16_t x, int16_t y, int16_t r);
+
+// The two spans of half-width w at rows y + t and y - t around the centre (x, y), both scaled by
+// ZoomFactor (low 16 bits of the unsigned products), drawn with line_abs.
+void fill_row_pair(DriverState& st, int16_t x, int16_t y, int16_t w, int16_t t);
+
+// ---------------------------------------------------------------------------------------------
+// The SpanBuffer.
+
+// The 16 KB WorkBuffer holds 4096 rows of two words.
+inline constexpr uint16_t kSpanMaxRows = kWorkBufferBytes / 4;
+
+// One call's view of the SpanBuffer. Rows are two little-endian signed words (left end, right end)
+// packed from the first byte of the WorkBuffer; row index i holds logical row first_row + i.
+// row_count 0 means that nothing is held: no WorkBuffer, an empty or inverted window, or no row
+// that can reach the screen. Nothing here survives the call.
+struct SpanBuffer {
+    uint8_t* rows = nullptr; // byte 0 of the WorkBuffer in platform memory, null when none
+    int16_t first_row = 0;   // logical row of index 0
+    int16_t last_row = -1;   // last logical row held
+    uint16_t row_count = 0;  // rows held, at most kSpanMaxRows
+    int16_t empty_left = 0;  // the pair an untouched row holds (left end > right end)
+    int16_t empty_right = 0;
+};
+
+// SpanLastRow: the smaller of clip ymax and clip ymin + ScreenMaxY - Origin.y, the last logical
+// row inside the window that lands on the screen at zoom 1. Computed without 16-bit wrap, so it
+// can lie below -32768 (then no row qualifies).
+int32_t span_last_row(const DriverState& st);
+
+// Resets the rows from clip ymin (or, when Origin.y is negative, from the first row that lands on
+// the screen) to last_row to the empty pair (clip xmax + 2, clip xmin - 2).
+void span_buffer_reset(const DriverState& st, SpanBuffer& sb, int32_t last_row);
+
+// Widens the row of y to include x. Points in rows that are not held are ignored; x is taken
+// within the 16-bit range (clamped), so a point further out widens the row to the plane's edge.
+void span_buffer_add(SpanBuffer& sb, int32_t x, int32_t y);
+
+// Adds both ends and every point of the digital line between them (Bresenham; the tie e = 0
+// makes no minor step).
+void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+// Writes every non-empty row with raster_line at zoom-1 screen positions:
+// (x - clip xmin + Origin.x, y - clip ymin + Origin.y), clamped to columns 0..639.
+void span_buffer_draw_screen(DriverState& st, const SpanBuffer& sb);
+
+// Draws every row that reaches into the clip window with line_abs (left end, y, right end, y).
+void span_buffer_draw_lines(DriverState& st, const SpanBuffer& sb);
+
+// Row i of the buffer, for tests and the drawing loops. Requires i < row_count.
+struct SpanRow {
+    int16_t left;
+    int16_t right;
+};
+SpanRow span_buffer_row(const SpanBuffer& sb, uint16_t i);
+
+// ---------------------------------------------------------------------------------------------
+// Wide lines.
+
+// The line length for |dx| and |dy| that differ: Newton iteration on dx² + dy² from the larger
+// of the two, at most eight steps (it can alternate; it then ends on the eighth value), at least 1.
+uint16_t wide_line_length(uint16_t a, uint16_t b);
+
+enum class WideLineCase : uint8_t { Horizontal, Vertical, Diagonal, General };
+
+// The geometry of one wide line: the case, the half width, the side offset and the four corners.
+struct WideLineShape {
+    WideLineCase kind = WideLineCase::Horizontal;
+    int16_t h = 0;          // half width after the width is forced odd
+    int16_t ox = 0, oy = 0; // side offset (diagonal and general cases)
+    uint16_t length = 0;    // wide_line_length (general case only)
+    Point16 start_plus, start_minus, end_plus, end_minus;
+};
+WideLineShape wide_line_shape(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t width);
+
+// ---------------------------------------------------------------------------------------------
+// Wide arcs.
+
+// Integer square root rounded to the nearest integer (g with g(g-1) <= S < g(g+1); 1 for S = 0),
+// by at most 14 Newton steps from a start value chosen from S.
+uint16_t isqrt32(uint32_t s);
+
+// sign(v) * round(|v| * m / c), rounded half up. c must not be 0.
+int32_t scale_round(int16_t v, uint16_t m, uint16_t c);
+
+enum class ArcSide : uint8_t { Left = 0, Right = 1, None = 0xFF };
+
+// The half of the circle the band lies in, from the direction vectors u1 and u2; None when the
+// two directions lie in opposite halves.
+ArcSide arc_side(int16_t u1x, int16_t u1y, int16_t u2x, int16_t u2y);
+
+// The x offset of the circle of radius R at row offset t on the given side: isqrt32(R² - t²),
+// negated on the left side; ±1 at |t| = R.
+int32_t arc_x_at(ArcSide side, uint16_t r, int32_t t);
+
+// A point of the band as an offset from the centre.
+struct ArcPoint {
+    int32_t x;
+    int32_t y;
+};
+
+// Adds the straight edge from a to b (offsets from the centre (cx, cy)): one point per column
+// when it is wider than high, else one per row, rounded by signed division towards zero.
+void walk_radial_edge(SpanBuffer& sb, int16_t cx, int16_t cy, ArcPoint a, ArcPoint b);
+
+// Adds the arc of radius r from row offset ta to tb (either order), one point per row.
+void walk_arc_edge(SpanBuffer& sb, ArcSide side, int16_t cx, int16_t cy, uint16_t r, int32_t ta,
+                   int32_t tb);
+
+} // namespace pc98::curves

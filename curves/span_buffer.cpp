@@ -1,0 +1,171 @@
+// The SpanBuffer: per-row left and right ends in the WorkBuffer, and its two drawing loops.
+#include "curves/curves.h"
+#include "pc98gfx/entries.h"
+#include "raster/writers.h"
+
+namespace pc98::curves {
+
+namespace {
+
+int16_t clamp16(int32_t v) {
+    return v < -32768 ? int16_t(-32768) : v > 32767 ? int16_t(32767) : int16_t(v);
+}
+
+int16_t load16(const uint8_t* p) {
+    return wrap16(int32_t(p[0]) | int32_t(p[1]) << 8);
+}
+void store16(uint8_t* p, int16_t v) {
+    p[0] = uint8_t(uint16_t(v));
+    p[1] = uint8_t(uint16_t(v) >> 8);
+}
+
+// Byte 0 of the WorkBuffer in platform memory, or null when the driver holds none (or, which
+// DOS never hands out, one that would run past the end of the address space).
+uint8_t* work_buffer_bytes(const DriverState& st) {
+    if (st.platform == nullptr || st.platform->memory == nullptr || st.WorkBuffer.seg == 0)
+        return nullptr;
+    const uint32_t base = linear(st.WorkBuffer);
+    if (base + kWorkBufferBytes > kAddressSpaceSize) return nullptr;
+    return st.platform->memory + base;
+}
+
+} // namespace
+
+int32_t span_last_row(const DriverState& st) {
+    const int32_t on_screen = int32_t(st.ClipWindow.ymin) + ScreenMaxY - st.Origin.y;
+    return on_screen < st.ClipWindow.ymax ? on_screen : st.ClipWindow.ymax;
+}
+
+void span_buffer_reset(const DriverState& st, SpanBuffer& sb, int32_t last_row) {
+    const Window16& w = st.ClipWindow;
+    sb = SpanBuffer{};
+    sb.rows = work_buffer_bytes(st);
+    // Without a WorkBuffer nothing is held, so the SpanBuffer paths write nowhere and draw
+    // nothing. An inverted window (xmin > xmax) draws nothing either: its empty pair would not be
+    // empty (left end below right end).
+    if (sb.rows == nullptr || w.xmin > w.xmax) return;
+    // Rows above the screen are never held: with a negative Origin.y the first rows of the window
+    // land above screen row 0 at every zoom factor, so the buffer starts at the first row that
+    // lands on row 0. Together with SpanLastRow this holds at most 400 rows; the 4096-row limit
+    // of the WorkBuffer is kept as well, for safety.
+    int32_t first = w.ymin;
+    if (st.Origin.y < 0) first -= st.Origin.y;
+    int32_t last = last_row;
+    if (last > first + (kSpanMaxRows - 1)) last = first + (kSpanMaxRows - 1);
+    if (last < first) return;      // an empty row range: nothing is reset, nothing drawn
+    sb.first_row = int16_t(first); // first <= last <= clip ymax, so both fit a word
+    sb.last_row = int16_t(last);
+    sb.row_count = uint16_t(last - first + 1);
+    // The empty pair (clip xmax + 2, clip xmin - 2), kept inside the 16-bit range. A point never
+    // lies beyond 32767 or below -32768, so the clamped pair gives the same row ends as the
+    // unclamped one, and an untouched row keeps left end > right end whatever the window.
+    sb.empty_left = clamp16(int32_t(w.xmax) + 2);
+    sb.empty_right = clamp16(int32_t(w.xmin) - 2);
+    for (uint16_t i = 0; i < sb.row_count; ++i) {
+        store16(sb.rows + 4 * i, sb.empty_left);
+        store16(sb.rows + 4 * i + 2, sb.empty_right);
+    }
+}
+
+void span_buffer_add(SpanBuffer& sb, int32_t x, int32_t y) {
+    if (sb.row_count == 0 || y < sb.first_row || y > sb.last_row) return;
+    uint8_t* row = sb.rows + 4 * uint32_t(y - sb.first_row);
+    const int16_t v = clamp16(x);
+    if (v < load16(row)) store16(row, v);
+    if (v > load16(row + 2)) store16(row + 2, v);
+}
+
+SpanRow span_buffer_row(const SpanBuffer& sb, uint16_t i) {
+    const uint8_t* row = sb.rows + 4 * uint32_t(i);
+    return {load16(row), load16(row + 2)};
+}
+
+void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    // The true differences (no 16-bit wrap): ends up to 65535 apart walk the true line.
+    int32_t ax = x1, ay = y1, bx = x2, by = y2;
+    const int32_t adx = bx > ax ? bx - ax : ax - bx;
+    const int32_t ady = by > ay ? by - ay : ay - by;
+    if (adx == ady) {
+        const int32_t step = (bx - ax == by - ay) ? 1 : -1; // decided before the swap
+        if (by < ay) {
+            ax = x2;
+            ay = y2;
+            by = y1;
+        }
+        for (int32_t x = ax, y = ay; y <= by; ++y, x += step)
+            span_buffer_add(sb, x, y);
+    } else if (adx > ady) {
+        if (ax > bx) {
+            ax = x2;
+            ay = y2;
+            bx = x1;
+            by = y1;
+        }
+        const int32_t ystep = ay <= by ? 1 : -1;
+        int32_t e = 2 * ady - adx;
+        for (int32_t x = ax, y = ay;;) {
+            span_buffer_add(sb, x, y);
+            if (x >= bx) break;
+            ++x;
+            if (e <= 0) {
+                e += 2 * ady;
+            } else {
+                y += ystep;
+                e += 2 * ady - 2 * adx;
+            }
+        }
+    } else {
+        if (ay > by) {
+            ax = x2;
+            ay = y2;
+            bx = x1;
+            by = y1;
+        }
+        const int32_t xstep = ax <= bx ? 1 : -1;
+        int32_t e = 2 * adx - ady;
+        for (int32_t x = ax, y = ay;;) {
+            span_buffer_add(sb, x, y);
+            if (y >= by) break;
+            ++y;
+            if (e <= 0) {
+                e += 2 * adx;
+            } else {
+                x += xstep;
+                e += 2 * adx - 2 * ady;
+            }
+        }
+    }
+}
+
+void span_buffer_draw_screen(DriverState& st, const SpanBuffer& sb) {
+    // True sums, not wrapped words: a row is skipped or clamped by where it really lies.
+    const int32_t ox0 = int32_t(st.Origin.x) - st.ClipWindow.xmin;
+    const int32_t oy0 = int32_t(st.Origin.y) - st.ClipWindow.ymin;
+    for (uint16_t i = 0; i < sb.row_count; ++i) {
+        const SpanRow row = span_buffer_row(sb, i);
+        if (row.left > row.right) continue; // untouched
+        const int32_t sy = oy0 + sb.first_row + i;
+        if (sy < 0 || sy > ScreenMaxY) continue; // never a row off the screen to the writer
+        int32_t l = row.left + ox0;
+        if (l > ScreenMaxX) continue;
+        int32_t r = row.right + ox0;
+        if (r < 0) continue;
+        if (l < 0) l = 0;
+        if (r > ScreenMaxX) r = ScreenMaxX;
+        raster_line(st, int16_t(l), int16_t(sy), int16_t(r), int16_t(sy));
+    }
+}
+
+void span_buffer_draw_lines(DriverState& st, const SpanBuffer& sb) {
+    const Window16& w = st.ClipWindow;
+    for (uint16_t i = 0; i < sb.row_count; ++i) {
+        const SpanRow row = span_buffer_row(sb, i);
+        // An untouched row never reaches line_abs, whatever the window (its clamped empty pair
+        // can meet the window test when the window spans the whole 16-bit range).
+        if (row.left > row.right || row.left > w.xmax || row.right < w.xmin) continue;
+        const int16_t y = int16_t(sb.first_row + i);
+        line_abs(st, row.left, y, row.right, y);
+    }
+}
+
+} // namespace pc98::curves

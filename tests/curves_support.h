@@ -1,0 +1,66 @@
+// Test helpers of the curves tests: a writer table that records the raster_line calls it gets
+// (and passes them on to the OR writers), and a WorkBuffer guard.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/writers.h"
+#include "support/driver_fixture.h"
+
+namespace pc98::testing {
+
+struct LineCall {
+    int16_t x1, y1, x2, y2;
+    friend bool operator==(const LineCall&, const LineCall&) = default;
+};
+
+inline std::vector<LineCall>& recorded_lines() {
+    static std::vector<LineCall> calls;
+    return calls;
+}
+
+inline const Writers& recording_writers() {
+    static const Writers table = [] {
+        Writers w = kOrWriters;
+        w.raster_line = [](DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+            recorded_lines().push_back({x1, y1, x2, y2});
+            kOrWriters.raster_line(st, x1, y1, x2, y2);
+        };
+        return w;
+    }();
+    return table;
+}
+
+class CurvesFixture : public DriverFixture {
+  protected:
+    static constexpr uint16_t kWorkSeg = 0x5000;
+
+    CurvesFixture() {
+        recorded_lines().clear();
+        whole_screen();
+    }
+
+    void record_lines() { st.writers = &recording_writers(); }
+    void use_xor() {
+        st.writers = &kXorWriters;
+        st.WriteMode = WriteModeId::Xor;
+    }
+
+    // Gives the driver a WorkBuffer and fills it, and the 16 bytes on either side, with a marker.
+    void give_marked_work_buffer() {
+        give_work_buffer(kWorkSeg);
+        for (uint32_t i = 0; i < kWorkBufferBytes + 32; ++i)
+            work_byte(int32_t(i) - 16) = 0xA5;
+    }
+    uint8_t& work_byte(int32_t i) { return memory[(uint32_t(kWorkSeg) << 4) + uint32_t(i)]; }
+    // Bytes of the marked area (WorkBuffer and its margins) that differ from the marker.
+    int changed_work_bytes(int32_t from, int32_t to) {
+        int n = 0;
+        for (int32_t i = from; i < to; ++i)
+            n += work_byte(i) != 0xA5;
+        return n;
+    }
+};
+
+} // namespace pc98::testing
