@@ -2,9 +2,11 @@
 // (and passes them on to the OR writers), and a WorkBuffer guard.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "pc98gfx/entries.h"
 #include "raster/writers.h"
 #include "support/driver_fixture.h"
 
@@ -42,6 +44,16 @@ class CurvesFixture : public DriverFixture {
     }
 
     void record_lines() { st.writers = &recording_writers(); }
+    // Zoom factor z through set_zoom, with a ScaleTable block of 32768 entries at 6000:0000.
+    void use_zoom(uint16_t z) {
+        st.ScaleTable = 0x6000;
+        set_zoom(st, z);
+        ASSERT_EQ(st.ZoomFactor, z);
+    }
+    void clear_planes() {
+        for (unsigned k = 0; k < 3; ++k)
+            std::fill(plane_bytes(k), plane_bytes(k) + 32000, 0);
+    }
     void use_xor() {
         st.writers = &kXorWriters;
         st.WriteMode = WriteModeId::Xor;
