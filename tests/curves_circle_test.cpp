@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "curves/curves.h"
-#include "support/driver_fixture.h"
+#include "curves_support.h"
 
 namespace pc98 {
 namespace {
@@ -78,9 +78,8 @@ TEST(CircleStepperLarge, StaysOnTheCircleUpToTheLargestRadius) {
     }
 }
 
-class FillCircle : public testing::DriverFixture {
+class FillCircle : public testing::CurvesFixture {
   protected:
-    FillCircle() { whole_screen(); }
     // Half-width of the pixels set on row y around column cx in plane 0, or -1 for an empty row;
     // fails when the row is not one contiguous symmetric run.
     int half_width(int cx, int y) {
@@ -110,8 +109,7 @@ TEST_F(FillCircle, RadiusFiveHalfWidthsRowByRow) {
 }
 
 TEST_F(FillCircle, CentreRowIsDrawnTwiceSoXorClearsIt) {
-    st.writers = &kXorWriters;
-    st.WriteMode = WriteModeId::Xor;
+    use_xor();
     curves::fill_circle(st, 50, 50, 1);
     // r = 1: centre row 49..51 drawn twice (cleared), single points above and below.
     EXPECT_EQ(set_pixels(0), (std::vector<std::pair<int, int>>{{50, 49}, {50, 51}}));
@@ -119,7 +117,7 @@ TEST_F(FillCircle, CentreRowIsDrawnTwiceSoXorClearsIt) {
 }
 
 TEST_F(FillCircle, KeepsItsPixelSizeAtZoomTwo) {
-    set_zoom(st, 2);
+    CURVES_USE_ZOOM(2);
     st.ClipWindow = {0, 0, 1279, 799};
     curves::fill_circle(st, 200, 200, 10); // mapped centre (100, 100)
     EXPECT_EQ(half_width(100, 100), 10);
@@ -167,7 +165,7 @@ TEST_F(FillCircle, PartlyVisibleCircleIsClippedSpanBySpan) {
 
 // Products r * zoom that leave 16 bits wrap as the driver's words do; the spans stay clipped.
 TEST_F(FillCircle, WrappingProductsStayInsideTheWindow) {
-    set_zoom(st, 3);
+    CURVES_USE_ZOOM(3);
     st.ClipWindow = {0, 0, 1199, 1199};
     curves::fill_circle(st, 600, 600, 12000); // 12000 * 3 wraps
     for (int x = 0; x < 640; ++x)

@@ -189,7 +189,7 @@ TEST_F(Oval, RelativeCentreAndLongStadiumLinesAreClipped) {
 }
 
 TEST_F(Oval, AtZoomTwoOnlyTheFilledCircleKeepsItsPixelSize) {
-    use_zoom(2);
+    CURVES_USE_ZOOM(2);
     st.ClipWindow = {0, 0, 1279, 799};
     oval_abs(st, 200, 200, 10, 10, 0); // outline: logical radius 10 is 5 pixels
     EXPECT_TRUE(pixel(0, 105, 100));

@@ -211,7 +211,7 @@ TEST_F(WideArc, RowsFollowTheClipWindow) {
 // At zoom 2 every logical row is its own line_abs: two logical rows fall on each pixel row, and
 // in XOR mode a pixel covered by both is left unchanged.
 TEST_F(WideArc, AtZoomTwoTwoRowsFallOnEachPixelRow) {
-    use_zoom(2);
+    CURVES_USE_ZOOM(2);
     st.ClipWindow = {0, 0, 1279, 799};
     use_xor();
     // A band whose rows 200 and 201 have equal spans: they cancel on pixel row 100.

@@ -314,7 +314,7 @@ TEST_F(WideLine, BothCallPathsDrawTheSame) {
 
 // At zoom 2 the general filled stroke keeps its zoom-1 position; the others are mapped.
 TEST_F(WideLine, ZoomMapsAllButTheGeneralFilledStroke) {
-    use_zoom(2);
+    CURVES_USE_ZOOM(2);
     st.ClipWindow = {0, 0, 1279, 799};
     record_lines();
     wide_line_abs(st, 100, 100, 110, 103, 5, 1);
@@ -334,7 +334,7 @@ TEST_F(WideLine, ZoomMapsAllButTheGeneralFilledStroke) {
 // The window test bounds the corners' rows by SpanLastRow, a zoom-1 bound: at zoom 2 a
 // 45-degree stroke below logical row 399 is rejected although it would land on pixel row 300.
 TEST_F(WideLine, DiagonalWindowTestUsesTheZoomOneRowBound) {
-    use_zoom(2);
+    CURVES_USE_ZOOM(2);
     st.ClipWindow = {0, 0, 1279, 799};
     wide_line_abs(st, 600, 600, 700, 700, 5, 2);
     EXPECT_TRUE(set_pixels(0).empty());
