@@ -10,11 +10,11 @@
 #include "raster/writers.h"
 #include "support/driver_fixture.h"
 
-// Sets the zoom factor and ends the test when use_zoom skipped or failed.
+// Sets the zoom factor and ends the test when that failed.
 #define CURVES_USE_ZOOM(z)                                                                         \
     do {                                                                                           \
         use_zoom(z);                                                                               \
-        if (IsSkipped() || HasFatalFailure()) return;                                              \
+        if (HasFatalFailure()) return;                                                             \
     } while (0)
 
 namespace pc98::testing {
@@ -52,12 +52,13 @@ class CurvesFixture : public DriverFixture {
 
     void record_lines() { st.writers = &recording_writers(); }
     // Zoom factor z through set_zoom, with a ScaleTable block of 32768 entries at 6000:0000.
-    // Skips the test while set_zoom is still a placeholder. Call through CURVES_USE_ZOOM.
+    // Call through CURVES_USE_ZOOM.
     void use_zoom(uint16_t z) {
         st.ScaleTable = 0x6000;
+        st.scale_table_entries = 32768;
         set_zoom(st, z);
-        if (st.unbuilt_entry == 10) GTEST_SKIP() << "set_zoom is not built yet";
         ASSERT_EQ(st.ZoomFactor, z);
+        ASSERT_EQ(st.ScaleTableZoom, z);
     }
     void clear_planes() {
         for (unsigned k = 0; k < 3; ++k)

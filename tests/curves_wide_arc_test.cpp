@@ -214,14 +214,17 @@ TEST_F(WideArc, AtZoomTwoTwoRowsFallOnEachPixelRow) {
     CURVES_USE_ZOOM(2);
     st.ClipWindow = {0, 0, 1279, 799};
     use_xor();
-    // A band whose rows 200 and 201 have equal spans: they cancel on pixel row 100.
+    // Logical rows 200 and 201 both span 440..448 (pixels 220..224): they cancel on pixel
+    // row 100. Rows 206 (440..448) and 207 (439..447) leave the two pixels where they differ.
     wide_arc(st, 400, 200, 500, 200, 400, 300, 40, 9); // radii 40 to 48, right half
-    EXPECT_EQ(row(100), (std::pair{-1, -1}));
-    // Rows just below the start direction differ by a unit at the inner circle: some pixels stay.
-    bool any = false;
-    for (int y = 100; y < 125; ++y)
-        any |= row(y).first >= 0;
-    EXPECT_TRUE(any);
+    auto pixels_of_row = [&](int y) {
+        std::vector<int> xs;
+        for (int x = 0; x <= ScreenMaxX; ++x)
+            if (pixel(0, x, y)) xs.push_back(x);
+        return xs;
+    };
+    EXPECT_TRUE(pixels_of_row(100).empty());
+    EXPECT_EQ(pixels_of_row(103), (std::vector<int>{219, 224}));
 }
 
 } // namespace
