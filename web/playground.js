@@ -80,6 +80,7 @@
     show('notice', wasm.UTF8ToString(wasm._pc98_notice()));
     show('state', wasm.UTF8ToString(wasm._pc98_state()));
     $('errors').hidden = diagnostics === '';
+    $('errors').classList.toggle('warning', !refused);
     show('errors', diagnostics);
     const context = refused ? errorContext(text, diagnostics) : null;
     $('error-context').hidden = !context;
@@ -107,8 +108,10 @@
       }
     } else if (status === 0) {
       setStatus('ran in ' + elapsed.toFixed(1) + ' ms');
+    } else if (status === 3) {
+      setStatus('ran in ' + elapsed.toFixed(1) + ' ms; some calls reached entries not built yet');
     } else {
-      setStatus('ran with status ' + status + ' in ' + elapsed.toFixed(1) + ' ms');
+      setStatus('stopped: ' + diagnostics.trim());
     }
     document.body.dataset.runs = String(++runs);
     document.body.dataset.status = String(status);
@@ -166,7 +169,10 @@
   for (const radio of document.querySelectorAll('input[name=scale]')) {
     radio.addEventListener('change', () => setScale(Number(radio.value)));
   }
-  setScale(Number(document.querySelector('input[name=scale]:checked').value));
+  // 2x when the window has room for the doubled screen beside the editor, else 1x.
+  const scale = window.innerWidth >= 1800 ? 2 : 1;
+  $('scale-' + scale).checked = true;
+  setScale(scale);
 
   $('download-png').addEventListener('click', () => {
     canvas.toBlob((blob) => download(blob, baseName() + '.png'), 'image/png');
