@@ -33,13 +33,6 @@ class PutBitmapTest : public testing::TextFixture {
             v = uint8_t(gen());
         return b;
     }
-    // Sets the zoom factor through set_zoom, with a ScaleTable block of 32767 entries.
-    bool zoom(uint16_t z) {
-        st.ScaleTable = 0x6000;
-        st.ScaleTableZoom = 0xFFFF;
-        set_zoom(st, z);
-        return st.unbuilt_entry < 0;
-    }
     Range visible_plane(unsigned k) { return {plane_range(k).begin, plane_range(k).begin + 32000}; }
     Range host_range() { return {linear(kHost), linear(kHost) + 0x10000}; }
     // Pixels of the displayed image as a function, put at (sx, sy): image rows first_row on,
@@ -176,7 +169,7 @@ class CutTest : public PutBitmapTest, public ::testing::WithParamInterface<CutCa
 
 TEST_P(CutTest, CutsWholeRowsAndBytes) {
     const CutCase& c = GetParam();
-    if (c.zoom != 1 && !zoom(c.zoom)) GTEST_SKIP() << "set_zoom is not built yet";
+    if (c.zoom != 1 && !zoom_to(c.zoom)) GTEST_SKIP() << "set_zoom is not built yet";
     st.ClipWindow = c.window;
     st.Origin = c.origin;
     const std::vector<uint8_t> bits = random_bitmap(c.rows, c.bpr, 9);

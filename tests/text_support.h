@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cursor_support.h"
+#include "pc98gfx/entries.h"
 #include "text/bitmap_font.h"
 
 namespace pc98::testing {
@@ -51,6 +52,16 @@ class TextFixture : public ScreenFixture {
         std::vector<uint8_t> b(s.begin(), s.end());
         b.push_back(0);
         return host(b, at);
+    }
+
+    // Sets the zoom factor through set_zoom, with a ScaleTable block of 32767 entries at 6000:0.
+    // False while set_zoom is not built.
+    bool zoom_to(uint16_t z) {
+        st.ScaleTable = 0x6000;
+        st.ScaleTableZoom = 0xFFFF;
+        st.unbuilt_entry = -1;
+        set_zoom(st, z);
+        return st.unbuilt_entry < 0;
     }
 
     Picture screen() {

@@ -24,23 +24,34 @@ template <class Op> void draw_char_cell_t(DriverState& st, uint8_t code, int16_t
     const uint16_t base = raster::pixel_address(sx, sy);
     const bool overline = (code & 0x80u) && sy >= 9;
 
-    for (unsigned k = 0; k < 3; ++k) {
-        if (!(st.PlaneSelect & (1u << k))) continue;
-        uint8_t* p = plane(*st.platform, k);
-        if (s == 0) {
+    if (s == 0) {
+        for (unsigned k = 0; k < 3; ++k) {
+            if (!(st.PlaneSelect & (1u << k))) continue;
+            uint8_t* p = plane(*st.platform, k);
             for (unsigned r = 0; r < 8; ++r)
                 Op::apply(p[base - 80 * r], glyph[r]);
             if (overline) Op::apply(p[base - 720], 0xFF);
-        } else {
-            for (unsigned r = 0; r < 8; ++r) {
-                uint8_t* row = p + (base - 80 * r);
-                Op::apply(row[0], uint8_t(glyph[r] >> s));
-                Op::apply(row[1], uint8_t(glyph[r] << (8 - s)));
-            }
-            if (overline) {
-                Op::apply(p[base - 720], uint8_t(0xFFu >> s));
-                Op::apply(p[base - 719], uint8_t(0xFFu << (8 - s)));
-            }
+        }
+        return;
+    }
+    // Unaligned: each glyph row split into the byte of sx and the byte to its right, shifted once
+    // for all planes.
+    uint8_t left[8], right[8];
+    for (unsigned r = 0; r < 8; ++r) {
+        left[r] = uint8_t(glyph[r] >> s);
+        right[r] = uint8_t(glyph[r] << (8 - s));
+    }
+    for (unsigned k = 0; k < 3; ++k) {
+        if (!(st.PlaneSelect & (1u << k))) continue;
+        uint8_t* p = plane(*st.platform, k);
+        for (unsigned r = 0; r < 8; ++r) {
+            uint8_t* row = p + (base - 80 * r);
+            Op::apply(row[0], left[r]);
+            Op::apply(row[1], right[r]);
+        }
+        if (overline) {
+            Op::apply(p[base - 720], uint8_t(0xFFu >> s));
+            Op::apply(p[base - 719], uint8_t(0xFFu << (8 - s)));
         }
     }
 }
