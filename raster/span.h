@@ -23,16 +23,20 @@ inline constexpr bool on_screen(int32_t x, int32_t y) {
     return x >= 0 && x < kScreenColumns && y >= 0 && y < kScreenRows;
 }
 
-// The word in which whole inner bytes of a span are combined. With GCC and Clang it is a 64-bit
-// word that may alias plane bytes and lie at any address; elsewhere (a 16-bit build) one byte.
+// The word in which whole inner bytes of a span are combined. With GCC and Clang it is a
+// 16-byte vector word (two 64-bit halves) that may alias plane bytes and lie at any address;
+// elsewhere (a 16-bit build) one byte. WideValue is the value, WideWord the word in memory.
 #if defined(__GNUC__)
-typedef uint64_t WideValue;
-typedef uint64_t __attribute__((__may_alias__, __aligned__(1))) WideWord;
+typedef uint64_t WideValue __attribute__((__vector_size__(16)));
+typedef uint64_t WideWord __attribute__((__vector_size__(16), __may_alias__, __aligned__(1)));
+#define PC98_HAVE_WORD64 1
+typedef uint64_t __attribute__((__may_alias__, __aligned__(1))) Word64; // 8 bytes at any address
 #else
 typedef uint8_t WideValue;
 typedef uint8_t WideWord;
 #endif
 inline constexpr unsigned kWideBytes = sizeof(WideWord);
+static_assert(kRowBytes % kWideBytes == 0, "a row is a whole number of wide words");
 
 // Calls f(base) for the base of each plane selected in `select` (bit k = plane k).
 template <class F> inline void for_each_plane(const DriverState& st, uint8_t select, F&& f) {
@@ -40,29 +44,31 @@ template <class F> inline void for_each_plane(const DriverState& st, uint8_t sel
         if (select >> k & 1) f(plane(*st.platform, k));
 }
 
-// Combiners. part combines a partial mask into one byte; whole gives a whole byte or word as
-// it becomes.
+// Combiners: combine gives a byte or word b with the mask m combined into it; part combines a
+// mask into one byte in place.
 template <class Op> struct FollowMode { // raster_fill_rect and the line writers: by WriteMode
+    template <class W> static W combine(W b, W m) { return Op::template combine<W>(b, m); }
     static void part(uint8_t& b, uint8_t m) { Op::apply(b, m); }
-    template <class W> static W whole(W w) { return Op::template whole<W>(w); }
 };
-struct ClearBits { // raster_clear_rect: AND NOT mask, whole bytes stored as 00
-    static void part(uint8_t& b, uint8_t m) { b = uint8_t(b & ~m); }
-    template <class W> static W whole(W) { return W(0); }
+struct ClearBits { // raster_clear_rect: AND NOT mask (whole bytes become 00)
+    template <class W> static W combine(W b, W m) { return W(b & W(~m)); }
+    static void part(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
-struct InvertBits { // raster_invert_rect: XOR mask, whole bytes XOR FF
-    static void part(uint8_t& b, uint8_t m) { b = uint8_t(b ^ m); }
-    template <class W> static W whole(W w) { return W(w ^ W(~W(0))); }
+struct InvertBits { // raster_invert_rect: XOR mask
+    template <class W> static W combine(W b, W m) { return W(b ^ m); }
+    static void part(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
+
+inline constexpr WideValue kAllOnes = ~WideValue{};
 
 // Combines n whole bytes from p on, a wide word at a time.
 template <class C> inline void whole_bytes(uint8_t* p, uint32_t n) {
     for (; n >= kWideBytes; n -= kWideBytes, p += kWideBytes) {
         WideWord* w = reinterpret_cast<WideWord*>(p);
-        *w = C::template whole<WideValue>(*w);
+        *w = C::template combine<WideValue>(*w, kAllOnes);
     }
     for (; n != 0; --n, ++p)
-        *p = C::template whole<uint8_t>(*p);
+        C::part(*p, 0xFF);
 }
 
 // Combines the span of columns x1..x2 (0 <= x1 <= x2 <= 639) into the row that starts at row:
@@ -88,7 +94,11 @@ inline void column_run(uint8_t* base, uint32_t offset, uint8_t mask, uint32_t ro
 }
 
 // Combines the pixel rectangle x1..x2, y1..y2 (inside the screen, ordered) into one plane,
-// one pass over all rows. A rectangle of whole rows is one run of whole bytes.
+// one pass over all rows. A rectangle of whole rows is one run of whole bytes. Otherwise the
+// bytes of one row, partial masks at the ends and FF between, are laid out once in a row mask,
+// and every row is combined with it a wide word at a time: a row of 80 bytes is 10 words, two
+// of them partial at most. Words outside the span are not touched; within a word, bytes outside
+// the span have mask 00 and keep their value.
 template <class C>
 inline void rect_bytes(uint8_t* base, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
     const uint32_t rows = y2 - y1 + 1;
@@ -101,8 +111,21 @@ inline void rect_bytes(uint8_t* base, uint32_t x1, uint32_t y1, uint32_t x2, uin
         whole_bytes<C>(row, rows * kRowBytes);
         return;
     }
-    for (uint32_t r = 0; r < rows; ++r, row += kRowBytes)
-        span_bytes<C>(row, x1, x2);
+    const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
+    const uint32_t w1 = b1 / kWideBytes, w2 = b2 / kWideBytes;
+    uint8_t row_mask[kRowBytes] = {};
+    for (uint32_t b = b1; b <= b2; ++b)
+        row_mask[b] = 0xFF;
+    row_mask[b1] = LeftPartialMask[x1 & 7];
+    row_mask[b2] = uint8_t(row_mask[b2] & RightPartialMask[x2 & 7]);
+    WideValue masks[kRowBytes / kWideBytes];
+    for (uint32_t w = w1; w <= w2; ++w)
+        masks[w] = *reinterpret_cast<const WideWord*>(row_mask + w * kWideBytes);
+    for (uint32_t r = 0; r < rows; ++r, row += kRowBytes) {
+        WideWord* words = reinterpret_cast<WideWord*>(row);
+        for (uint32_t w = w1; w <= w2; ++w)
+            words[w] = C::template combine<WideValue>(words[w], masks[w]);
+    }
 }
 
 // Limits a pixel rectangle to the screen. Returns false when nothing of it is on the screen or

@@ -9,7 +9,8 @@ namespace pc98::raster {
 // Entry y holds y * 80, for y = 0 to 479. Only 0 to 399 address visible rows.
 inline constexpr std::array<uint16_t, 480> RowOffsetTable = [] {
     std::array<uint16_t, 480> t{};
-    for (unsigned y = 0; y < t.size(); ++y) t[y] = uint16_t(y * 80);
+    for (unsigned y = 0; y < t.size(); ++y)
+        t[y] = uint16_t(y * 80);
     return t;
 }();
 static_assert(RowOffsetTable[399] == 31920 && RowOffsetTable[479] == 38320);

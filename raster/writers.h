@@ -6,7 +6,9 @@
 // at one table, so no writer ever tests the mode. Callers reach the current writers through the
 // inline forwarders at the bottom.
 //
-// All coordinates here are screen pixels, already clipped and mapped by the caller.
+// All coordinates here are screen pixels, already clipped and mapped by the caller. Should a
+// host's ClipWindow and Origin map beyond 640 x 400, the writers drop the pixels off the screen
+// (a line keeps exactly its on-screen pixels); no writer writes outside the visible plane bytes.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +17,17 @@
 
 namespace pc98 {
 
-// Combining operations. apply combines a bit pattern into a byte; whole gives a whole byte or
-// wider word (W is uint8_t or a wider unsigned word) combined with all ones, as the span and
-// rectangle writers combine their inner bytes.
+// Combining operations. combine gives the byte (or wider word: W is uint8_t or a wider unsigned
+// word) b combined with the bit pattern m; apply combines a pattern into a byte in place.
 struct OrOp {
     static constexpr WriteModeId mode = WriteModeId::Or;
-    static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b | m); }
-    template <class W> static W whole(W w) { return W(w | W(~W(0))); }
+    template <class W> static constexpr W combine(W b, W m) { return W(b | m); }
+    static void apply(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 struct XorOp {
     static constexpr WriteModeId mode = WriteModeId::Xor;
-    static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b ^ m); }
-    template <class W> static W whole(W w) { return W(w ^ W(~W(0))); }
+    template <class W> static constexpr W combine(W b, W m) { return W(b ^ m); }
+    static void apply(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 
 struct Writers {

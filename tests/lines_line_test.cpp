@@ -52,8 +52,7 @@ TEST_F(LineTest, LineAbsClipsAndMovesCurrentPosition) {
         {0, 99, 99, 0, 0, 99, 99, 0},
     };
     for (const Case& c : cases) {
-        std::fill(memory.begin(), memory.end(), 0);
-        ref_memory.assign(kAddressSpaceSize, 0);
+        clear_planes();
         line_abs(st, int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2));
         if (c.rx1 >= 0) ref.line(c.rx1, c.ry1, c.rx2, c.ry2);
         EXPECT_EQ(difference(), "") << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
@@ -69,13 +68,14 @@ TEST_F(LineTest, OriginAndWindowCornerPlaceTheLine) {
 }
 
 TEST_F(LineTest, ZoomTwo) {
-    if (!use_zoom(st, 2)) GTEST_SKIP() << "zoom mapping not built";
+    ASSERT_TRUE(use_zoom(st, 2));
+    clear_planes();
     line_abs(st, -10, 50, 110, 50);
     EXPECT_EQ(set_pixels(0), span(25, 0, 49));
-    std::fill(memory.begin(), memory.end(), 0);
+    clear_planes();
     line_abs(st, 0, 0, 1, 1);
     EXPECT_EQ(set_pixels(0), row(0, {0}));
-    std::fill(memory.begin(), memory.end(), 0);
+    clear_planes();
     line_abs(st, 0, 0, 3, 0);
     EXPECT_EQ(set_pixels(0), row(0, {0, 1}));
 }
@@ -121,7 +121,7 @@ TEST_F(LineTest, DashedLines) {
         {0, 0, 0, 0, row(0, {0})},
     };
     for (const Case& c : cases) {
-        std::fill(memory.begin(), memory.end(), 0);
+        clear_planes();
         dashed_line_abs(st, int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2));
         EXPECT_EQ(set_pixels(0), c.want) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
         EXPECT_EQ(st.CurrentPosition, (Point16{int16_t(c.x2), int16_t(c.y2)}));
@@ -160,7 +160,7 @@ TEST_F(LineTest, AnyEndsStayInsideTheMappedWindow) {
     std::mt19937 rng(4242);
     auto any = [&] { return int16_t(uint16_t(rng())); };
     for (int i = 0; i < 300; ++i) {
-        std::fill(memory.begin(), memory.end(), 0);
+        clear_planes();
         const int16_t x0 = int16_t(int(rng() % 60000) - 30000),
                       y0 = int16_t(int(rng() % 60000) - 30000);
         const int16_t w = int16_t(rng() % 640), h = int16_t(rng() % 400);

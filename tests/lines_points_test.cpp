@@ -47,7 +47,7 @@ TEST_F(PointsTest, CountAndEndPairDecideTheDots) {
         {0xFFFF, {{50, 50}}}, // -1
     };
     for (const Case& c : cases) {
-        std::fill(memory.begin(), memory.end(), 0);
+        clear_planes();
         put_list({{50, 50}, {1, 0}, {0, 2}, {-3, -3}, {0, 0}, {5, 5}});
         st.CurrentPosition = {7, -9};
         plot_points(st, c.count, list);
@@ -63,7 +63,8 @@ TEST_F(PointsTest, DotsOutsideTheWindowAreDropped) {
 }
 
 TEST_F(PointsTest, ZoomTwoMapsEveryDot) {
-    if (!use_zoom(st, 2)) GTEST_SKIP() << "zoom mapping not built";
+    ASSERT_TRUE(use_zoom(st, 2));
+    clear_planes();
     st.Origin = {5, 5};
     set_mode(true);
     put_list({{10, 10}, {1, 0}, {2, 0}});

@@ -49,7 +49,7 @@ TEST_F(RectTest, ClipsAgainstTheWindow) {
         {-32768, -32768, 32767, 32767, 0, 0, 99, 99},
     };
     for (const Case& c : cases) {
-        std::fill(memory.begin(), memory.end(), 0);
+        clear_planes();
         fill_rect(st, int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2));
         if (c.want_x1 < 0)
             EXPECT_TRUE(blank(0)) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
@@ -120,7 +120,8 @@ TEST_F(RectTest, OriginMovesTheRectangle) {
 }
 
 TEST_F(RectTest, ZoomTwoMapsTheClippedCorners) {
-    if (!use_zoom(st, 2)) GTEST_SKIP() << "zoom mapping not built";
+    ASSERT_TRUE(use_zoom(st, 2));
+    clear_planes();
     st.ClipWindow = {1, 1, 99, 99};
     st.Origin = {10, 10};
     fill_rect(st, 3, 2, 20, 4);
@@ -157,14 +158,13 @@ TEST_F(RectTest, MappedOffTheScreenIsCutToTheScreen) {
         {{32000, 32000}, -1, 0, 0, 0},    {{640, 0}, -1, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        std::fill(memory.begin(), memory.end(), 0);
+        clear_planes();
         st.Origin = c.origin;
         fill_rect(st, 0, 0, 99, 99);
         invert_rect(st, 0, 0, 99, 99);
         invert_rect(st, 0, 0, 99, 99);
         clear_rect(st, 0, 0, 99, 99);
         fill_rect(st, 0, 0, 99, 99);
-        ref_memory.assign(kAddressSpaceSize, 0);
         ref.select = 0xFF;
         if (c.want_x1 >= 0) ref.rect(c.want_x1, c.want_y1, c.want_x2, c.want_y2, 0);
         EXPECT_EQ(difference(), "") << "origin " << c.origin.x << "," << c.origin.y;

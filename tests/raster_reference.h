@@ -203,6 +203,12 @@ class RasterFixture : public DriverFixture {
         ref.xor_mode = xor_mode;
     }
     void set_planes(uint8_t select) { st.PlaneSelect = ref.select = select; }
+    // Clears the three plane windows; the reference memory becomes a copy of the driver's.
+    void clear_planes() {
+        for (unsigned k = 0; k < 3; ++k)
+            std::fill(plane_bytes(k), plane_bytes(k) + kPlaneBytes, 0);
+        ref_memory = memory;
+    }
     // Random bytes in the three plane windows, the same in both memories.
     void randomize_planes(std::mt19937& rng) {
         for (unsigned k = 0; k < 3; ++k) {

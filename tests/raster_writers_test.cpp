@@ -35,7 +35,7 @@ TEST_F(WriterTest, PixelWritersAddressBitAndPlanes) {
         {0, 0, 0, 0x80}, {639, 399, 31999, 0x01}, {8, 1, 81, 0x80}, {13, 2, 161, 0x04}};
     for (auto put : {kOrWriters.put_point, kOrWriters.put_pixel}) {
         for (const Case& c : cases) {
-            std::fill(memory.begin(), memory.end(), 0);
+            clear_planes();
             st.PlaneSelect = 5; // blue and green
             put(st, int16_t(c.x), int16_t(c.y));
             EXPECT_EQ(plane_bytes(0)[c.byte], c.mask) << c.x << "," << c.y;
@@ -135,7 +135,7 @@ TEST_F(WriterTest, SpansCombineMaskBytes) {
           {12, 0xF8}}},
     };
     for (const SpanCase& c : cases) {
-        std::fill(memory.begin(), memory.end(), 0);
+        clear_planes();
         st.PlaneSelect = 2;
         raster_line(st, int16_t(c.x1), 0, int16_t(c.x2), 0);
         std::vector<std::pair<unsigned, uint8_t>> got;

@@ -1,24 +1,23 @@
-// Zoom factors for drawing tests on the bare platform: gives the driver a ScaleTable block
-// (as alloc_buffers would) and builds the table with set_zoom.
+// Zoom factors for drawing tests on the bare platform: gives the driver a ScaleTable block of
+// 32768 entries (as alloc_buffers would) and builds the table with set_zoom. The table lies in
+// the test's memory: clear only the planes afterwards (RasterFixture::clear_planes).
 #pragma once
 
 #include <cstdint>
 
 #include "pc98gfx/entries.h"
 #include "state/viewport.h"
-#include "support/driver_fixture.h"
 
 namespace pc98::testing {
 
 inline constexpr uint16_t kTestScaleTableSegment = 0x2000; // 64 KB, below the video memory
 
-// Returns false when set_zoom or the mapping through the ScaleTable is not available.
+// True when the zoom factor is in effect and maps through the table.
 inline bool use_zoom(DriverState& st, uint16_t zoom) {
     st.ScaleTable = kTestScaleTableSegment;
+    st.scale_table_entries = 32768;
     st.ScaleTableZoom = 0xFFFF;
-    st.unbuilt_entry = -1;
     set_zoom(st, zoom);
-    if (st.unbuilt_entry != -1) return false;
     const Window16 saved = st.ClipWindow;
     const Point16 origin = st.Origin;
     st.ClipWindow = {0, 0, 1000, 1000};
@@ -26,7 +25,7 @@ inline bool use_zoom(DriverState& st, uint16_t zoom) {
     const Point16 p = state::map_point(st, int16_t(3 * zoom), 0);
     st.ClipWindow = saved;
     st.Origin = origin;
-    return st.ZoomFactor == zoom && p.x == 3;
+    return st.ZoomFactor == zoom && st.ScaleTableZoom == zoom && p.x == 3;
 }
 
 } // namespace pc98::testing
