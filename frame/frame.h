@@ -1,5 +1,10 @@
 // Internal operations of the driver frame: the two DOS blocks and the graphics mode.
 //
+// The frame's entries (declared in pc98gfx/entries.h): init_driver (init_driver.cpp, reached
+// through the jump at image offset 0), open_display and close_display (display.cpp),
+// alloc_buffers, free_buffers and get_work_buffer (buffers.cpp), no_op_entry (no_op_entry.cpp).
+// The image layout is in frame/image.h, the binary entry path in frame/far_call.h.
+//
 // allocate_high takes a block from the top of the largest free DOS block. The others are the
 // steps the buffer and display entries (open_display, alloc_buffers, close_display, free_buffers)
 // are made of; work_segment and status are the host's out-pointers of the current call.

@@ -40,7 +40,4 @@ uint16_t init_driver(DriverState& st, FarPtr block) {
     return size;
 }
 
-// Entry 18: takes three words and ignores them.
-void no_op_entry(DriverState&, uint16_t, uint16_t, uint16_t) {}
-
 } // namespace pc98

@@ -1,5 +1,11 @@
 // The coordinate mapping rule and ScaleTable access.
 //
+// The drawing-state entries (declared in pc98gfx/entries.h): set_color and get_color
+// (colour.cpp, constants in state/colour.h), set_or_mode, set_xor_mode and set_xor_highlight
+// (write_mode.cpp, which also holds the two writer tables), set_clip_window, set_origin and
+// set_zoom (viewport.cpp), save_draw_state, restore_draw_state, get_screen_extent and get_zoom
+// (snapshot.cpp).
+//
 // Every primitive clips in logical units first and then maps each clipped point with map_point.
 // scale_entry reads one ScaleTable entry; it never reads outside the ScaleTable block.
 #pragma once
