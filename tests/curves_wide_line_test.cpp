@@ -312,6 +312,30 @@ TEST_F(WideLine, BothCallPathsDrawTheSame) {
     EXPECT_EQ(st.CurrentPosition, (Point16{110, 103}));
 }
 
+// The general filled stroke is clipped to the window's rows only; horizontally it is drawn where
+// it falls on the screen, beyond the window's mapped columns 200..300, up to the screen's edges.
+TEST_F(WideLine, GeneralFilledStrokeRunsPastTheWindowsColumns) {
+    st.ClipWindow = {100, 50, 200, 150};
+    st.Origin = {200, 0};
+    wide_line_abs(st, 50, 100, 250, 120, 5, 1);
+    // Logical (x, y) lands on (x + 100, y - 50).
+    EXPECT_TRUE(pixel(0, 150, 50));  // logical x 50, left of xmin
+    EXPECT_TRUE(pixel(0, 350, 70));  // logical x 250, right of xmax
+    EXPECT_FALSE(pixel(0, 149, 50)); // the stroke's own end
+    EXPECT_FALSE(pixel(0, 351, 70));
+    clear_planes();
+    // Both ends off the screen: the rows run out to columns 0 and 639, within the stroke's rows
+    // 109..121 (screen rows 59..71).
+    wide_line_abs(st, -400, 110, 1000, 120, 3, 1);
+    bool left = false, right = false;
+    for (auto [x, y] : set_pixels(0)) {
+        EXPECT_TRUE(y >= 59 && y <= 71) << x << "," << y;
+        left |= x == 0;
+        right |= x == 639;
+    }
+    EXPECT_TRUE(left && right);
+}
+
 // At zoom 2 the general filled stroke keeps its zoom-1 position; the others are mapped.
 TEST_F(WideLine, ZoomMapsAllButTheGeneralFilledStroke) {
     CURVES_USE_ZOOM(2);
