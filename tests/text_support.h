@@ -58,6 +58,7 @@ class TextFixture : public ScreenFixture {
     // False while set_zoom is not built.
     bool zoom_to(uint16_t z) {
         st.ScaleTable = 0x6000;
+        st.scale_table_entries = 32767;
         st.ScaleTableZoom = 0xFFFF;
         st.unbuilt_entry = -1;
         set_zoom(st, z);
