@@ -31,7 +31,7 @@ const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-ba
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
 try {
-  const page = await browser.newPage({ viewport: { width: 1480, height: 760 } });
+  const page = await browser.newPage({ viewport: { width: 1640, height: 720 } });
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => document.body.dataset.ready === '1', null, { timeout: 30000 });
   await page.check('#scale-1');
