@@ -19,12 +19,6 @@
 namespace pc98::host {
 namespace {
 
-// While entries that a test calls are still placeholders, the tool says so (status 3); such a
-// test is skipped with the tool's report until those entries are built.
-#define SKIP_IF_UNBUILT(r)                                                                         \
-    if ((r).status == 3 && (r).err.find("is not built yet") != std::string::npos)                  \
-    GTEST_SKIP() << (r).err
-
 struct Ran {
     int status = -1;
     std::string out, err;
@@ -121,7 +115,6 @@ TEST_F(Tool, PrintsResultLinesInCallOrder) {
                      "get_zoom\n"
                      "close_display\n");
     Ran r = run("run a.calls");
-    SKIP_IF_UNBUILT(r);
     ASSERT_EQ(r.status, 0) << r.err;
     std::smatch m;
     std::regex lines("init_driver -> 1193 reply_code=13 entry_table=([0-9A-F]{4}):0073 "
@@ -140,7 +133,6 @@ TEST_F(Tool, PrintsResultLinesInCallOrder) {
 
 TEST_F(Tool, SilentHandshakeUnlessTheScriptStartsWithInitDriver) {
     Ran silent = run("run -", "get_color\n");
-    SKIP_IF_UNBUILT(silent);
     EXPECT_EQ(silent.status, 0) << silent.err;
     EXPECT_EQ(silent.out, "get_color -> 15\n");
     EXPECT_EQ(silent.err, "");
@@ -158,7 +150,6 @@ TEST_F(Tool, SilentHandshakeUnlessTheScriptStartsWithInitDriver) {
 TEST_F(Tool, StateFileAsDocumented) {
     write("s.calls", "open_display @ 2 @\nset_clip_window 0 0 639 399\nline_abs 0 0 10 10\n");
     Ran r = run("run s.calls --state=state.json");
-    SKIP_IF_UNBUILT(r);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(path("state.json")),
               "{\"CurrentColor\": 15, \"ZoomFactor\": 1, \"ScaleTableZoom\": 65535, "
@@ -180,7 +171,6 @@ TEST_F(Tool, SignedStateFieldsAndXorMode) {
     write("s.calls", "set_clip_window -5 -32768 100 -1\nset_origin -3 7\nmove_abs -20 -30\n"
                      "set_xor_mode\nset_cursor_shape 1 -4\n");
     Ran r = run("run s.calls --state s.json");
-    SKIP_IF_UNBUILT(r);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string j = slurp(path("s.json"));
     EXPECT_NE(j.find("\"CurrentPosition\": [-20, -30]"), std::string::npos) << j;
@@ -197,7 +187,6 @@ TEST_F(Tool, PlanesWorkbufAndPng) {
                      "set_color 3\nfill_rect 639 399 639 399\n" // cyan: blue and green
                      "capture_band 2 1 @\n");
     Ran r = run("run p.calls --png p.png --planes p.bin --workbuf w.bin");
-    SKIP_IF_UNBUILT(r);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("capture_band -> - band="), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(":0000 bytes_per_row=80\n"), std::string::npos) << r.out;
@@ -262,7 +251,6 @@ TEST_F(Tool, UnreadableScriptAndUnwritableOutputExitWithStatus1) {
 TEST_F(Tool, OptionsBeforeTheScriptAndDoubleDash) {
     write("-odd.calls", "get_zoom\n");
     Ran r = run("run --state=a.json -- -odd.calls");
-    SKIP_IF_UNBUILT(r);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "get_zoom -> 1\n");
     EXPECT_TRUE(exists("a.json"));
@@ -284,7 +272,7 @@ TEST_F(Tool, HeaderShowsTheImageBytesAndTheEntryTable) {
 
 TEST_F(Tool, DemoWritesAPicture) {
     Ran r = run("demo");
-    EXPECT_NE(r.status, 2) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "pc98gfx: wrote demo.png (640 x 400)\n");
     std::string png = slurp(path("demo.png"));
     std::vector<uint8_t> colours;
@@ -297,8 +285,11 @@ TEST_F(Tool, DemoWritesAPicture) {
     Ran file = run("run '" PC98_SOURCE_DIR "/examples/demo.calls' --png file.png");
     EXPECT_EQ(file.status, r.status);
     EXPECT_EQ(slurp(path("file.png")), png);
-    SKIP_IF_UNBUILT(r);
-    EXPECT_EQ(r.status, 0) << r.err;
+    // Every hardware colour is on the screen.
+    std::vector<int> seen(8);
+    for (uint8_t c : colours)
+        seen[c & 7] = 1;
+    EXPECT_EQ(seen, std::vector<int>(8, 1));
 }
 
 // Every example runs as its comment says: `pc98gfx run examples/NAME.calls --png NAME.png`.
@@ -306,10 +297,8 @@ TEST_F(Tool, ExamplesRun) {
     for (const char* name : {"lines", "text", "shapes", "bitmaps", "cursor"}) {
         Ran r = run(std::string("run '" PC98_SOURCE_DIR "/examples/") + name + ".calls' --png " +
                     name + ".png");
-        EXPECT_NE(r.status, 2) << name << "\n" << r.err;
         EXPECT_NE(r.out.find("open_display -> 0 work_segment="), std::string::npos) << name;
         EXPECT_TRUE(exists(std::string(name) + ".png")) << name;
-        SKIP_IF_UNBUILT(r);
         EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     }
 }

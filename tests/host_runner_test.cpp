@@ -1,11 +1,14 @@
 // The runner as a library (what a front end without files or a process calls): a refused script
 // yields the refusal and nothing else; every run starts from a freshly loaded driver.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/cli.h"
 #include "host/outputs.h"
 #include "host/runner.h"
+#include "pc98gfx/entries.h"
 
 namespace pc98::host {
 namespace {
@@ -35,6 +38,26 @@ TEST(Runner, EveryRunStartsFromAFreshDriver) {
     EXPECT_EQ(a.notice, b.notice);
     EXPECT_EQ(a.notice.size(), 79u);
     EXPECT_TRUE(b.workbuf.empty());
+}
+
+// The demo shows every entry at work, apart from the three that only manage the buffers or end
+// the display; it runs without a report.
+TEST(Runner, DemoCallsEveryDrawingEntry) {
+    Script demo;
+    ParseError err;
+    ASSERT_TRUE(parse_script(kDemoScript, demo, err)) << format_error("demo.calls", err);
+    std::vector<int> called(kEntryCount);
+    for (const Call& c : demo.calls)
+        if (c.entry >= 0) called[size_t(c.entry)] = 1;
+    for (int i = 0; i < kEntryCount; ++i) {
+        const std::string name = kEntryInfo[i].name;
+        bool expected =
+            name != "close_display" && name != "alloc_buffers" && name != "free_buffers";
+        EXPECT_EQ(called[size_t(i)], expected ? 1 : 0) << name;
+    }
+    RunOutput out = run_calls(demo, "demo.calls");
+    EXPECT_EQ(out.status, kRanOk) << out.diagnostics;
+    EXPECT_EQ(out.diagnostics, "");
 }
 
 } // namespace
