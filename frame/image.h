@@ -42,6 +42,25 @@ inline constexpr uint16_t kDriverParagraphs = kCodeParagraphs + kDataLastOffset 
 static_assert(kImageBytes == 19057 && kDriverParagraphs == 1193);
 static_assert(uint32_t(kDriverParagraphs) * 16 >= kImageBytes);
 
+// The layout numbers the code uses. The real 16-bit image (target/) has a layout of its own; its
+// link supplies the two numbers as absolute symbols.
+#if defined(PC98_REAL_MODE)
+extern "C" char pc98_code_paragraphs[], pc98_driver_paragraphs[];
+inline uint16_t code_paragraphs() {
+    return uint16_t(reinterpret_cast<uintptr_t>(pc98_code_paragraphs));
+}
+inline uint16_t driver_paragraphs() {
+    return uint16_t(reinterpret_cast<uintptr_t>(pc98_driver_paragraphs));
+}
+#else
+inline constexpr uint16_t code_paragraphs() {
+    return kCodeParagraphs;
+}
+inline constexpr uint16_t driver_paragraphs() {
+    return kDriverParagraphs;
+}
+#endif
+
 // Offsets of the entries within the code segment, one per EntryTable word.
 inline constexpr std::array<uint16_t, kEntryCount> kEntryOffsets = [] {
     std::array<uint16_t, kEntryCount> t{};
@@ -72,7 +91,7 @@ extern const std::array<uint8_t, kImageBytes> kDriverImage;
 // Binds `st` to an image loaded at `code_segment`: the code and data segments the entries use.
 inline void bind_image(DriverState& st, uint16_t code_segment) {
     st.code_segment = code_segment;
-    st.data_segment = uint16_t(code_segment + kCodeParagraphs);
+    st.data_segment = uint16_t(code_segment + code_paragraphs());
 }
 
 // A far pointer to `offset` of the driver's data segment.

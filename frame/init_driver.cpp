@@ -19,7 +19,7 @@ uint16_t init_driver(DriverState& st, FarPtr block) {
     if (tag == kTagNoResize || tag == kTagWithResize)
         far_write16(p, far_add(block, kColorCountAt), ColorCount);
 
-    const uint16_t size = frame::kDriverParagraphs;
+    const uint16_t size = frame::driver_paragraphs();
     if (tag != kTagNoResize) {
         // Shrink the block the image begins; DOS's answer is not examined.
         Regs resize;

@@ -41,12 +41,22 @@ Session::Session(const SessionOptions& options) {
     sp_ = stack_top_;
     host_limit_ = options.host_data_paragraphs;
 
-    const uint16_t seg =
-        machine_.load_image(frame::kDriverImage.data(), frame::kImageBytes, frame::kRelocations,
-                            std::size(frame::kRelocations), options.load_paragraphs);
+    engine_ = options.engine;
+    uint16_t seg = 0;
+    if (engine_) {
+        engine_->attach(machine_);
+        const std::vector<uint16_t> relocations = engine_->relocations();
+        seg = machine_.load_image(engine_->image().data(), uint32_t(engine_->image().size()),
+                                  relocations.data(), relocations.size(), options.load_paragraphs);
+    } else {
+        seg =
+            machine_.load_image(frame::kDriverImage.data(), frame::kImageBytes, frame::kRelocations,
+                                std::size(frame::kRelocations), options.load_paragraphs);
+    }
     if (seg == 0) throw std::runtime_error("the machine has no room for the driver image");
     st_.platform = &machine_.platform();
     frame::bind_image(st_, seg);
+    if (engine_) engine_->read_state(seg, st_);
 
     if (options.free_paragraphs != 0 && !machine_.set_free_memory(options.free_paragraphs))
         throw std::runtime_error("the free memory cannot be set to " +
@@ -108,14 +118,19 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     regs.ss = host_segment_;
     regs.sp = sp_;
     st_.unbuilt_entry = -1;
-    frame::far_call(st_, offset, regs);
-    sp_ = regs.sp;
     CallResult r;
     r.ok = true;
+    if (engine_) {
+        r.ok = engine_->far_call(segment, offset, regs, r.error);
+        engine_->read_state(segment, st_);
+    } else {
+        frame::far_call(st_, offset, regs);
+    }
+    sp_ = regs.sp;
     r.ax = regs.ax;
     r.dx = regs.dx;
     r.unbuilt_entry = st_.unbuilt_entry;
-    if (regs.cs != kReturnCs || regs.ip != kReturnIp) {
+    if (r.ok && (regs.cs != kReturnCs || regs.ip != kReturnIp)) {
         r.ok = false;
         r.error = "the driver returned to " + where(regs.cs, regs.ip) + " instead of " +
                   where(kReturnCs, kReturnIp);

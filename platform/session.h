@@ -42,20 +42,45 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frame/far_call.h"
 #include "pc98gfx/driver_state.h"
 #include "platform/machine.h"
 
 namespace pc98::sim {
+
+// Runs a Session's far calls on machine code in place of the C++ procedures: the x86 engine
+// (platform/x86_engine.h) runs the real 16-bit image on an emulated CPU. An engine brings its own
+// image, which the Session loads in place of the native one; after each far call the Session's
+// DriverState is refreshed from the engine (it is then a copy: the typed entries on state() do
+// not reach the engine's driver).
+class FarCallEngine {
+  public:
+    virtual ~FarCallEngine() = default;
+    // Binds the engine to the machine it runs on, before the image is loaded.
+    virtual void attach(Machine& m) = 0;
+    // The image to load, and the offsets of its relocations.
+    virtual const std::vector<uint8_t>& image() const = 0;
+    virtual std::vector<uint16_t> relocations() const = 0;
+    // Runs the far call to cs:offset with the host stack at regs.ss:regs.sp (the return address
+    // on top), and fills regs as frame::far_call does. Returns false, with the reason, when the
+    // call does not come back as the calling convention demands.
+    virtual bool far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
+                          std::string& error) = 0;
+    // Copies the driver's state out of the machine's memory into st.
+    virtual void read_state(uint16_t cs, DriverState& st) const = 0;
+};
 
 struct SessionOptions {
     uint16_t host_stack_paragraphs = 0x100; // 4 KiB of host stack, at the start of the host block
     uint16_t host_data_paragraphs = 0x1F00; // host data areas, behind the stack
     uint16_t load_paragraphs = 0;           // the driver's block; 0: just the image's size
     uint32_t free_paragraphs = 0;           // free conventional memory after loading; 0: all
+    std::shared_ptr<FarCallEngine> engine;  // null: the C++ procedures run the calls
 };
 
 // One argument of call() and call_offset(): an integer for a word or byte argument (taken modulo
@@ -149,6 +174,7 @@ class Session {
 
     Machine machine_;
     DriverState st_;
+    std::shared_ptr<FarCallEngine> engine_;
     uint16_t host_segment_ = 0;
     uint16_t stack_top_ = 0;
     uint16_t sp_ = 0;

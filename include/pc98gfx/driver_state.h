@@ -113,7 +113,7 @@ struct DriverState {
     // report it; -1 otherwise.
     int16_t unbuilt_entry = -1;
 
-    explicit DriverState(Platform* p = nullptr) : platform(p) {}
+    explicit constexpr DriverState(Platform* p = nullptr) : platform(p) {}
 };
 
 } // namespace pc98

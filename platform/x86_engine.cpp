@@ -1,0 +1,473 @@
+// The x86 engine: the real image on an emulated 386 (Unicorn, 16-bit mode). See x86_engine.h.
+#include "platform/x86_engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "frame/image.h"
+#include "pc98gfx/entries.h"
+#include "target/state_layout.h"
+
+#if defined(PC98_HAVE_UNICORN)
+#include <unicorn/unicorn.h>
+#endif
+
+namespace pc98::sim {
+
+namespace {
+
+std::string hex(uint32_t v, int digits) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%0*X", digits, unsigned(v));
+    return b;
+}
+
+std::string image_path_for(const X86Options& o) {
+    if (!o.image_path.empty()) return o.image_path;
+    if (const char* env = std::getenv("PC98GFX_REAL_IMAGE"); env && *env) return env;
+    return real_image_path();
+}
+
+uint16_t word_of(const std::vector<uint8_t>& im, uint32_t at) {
+    return uint16_t(im[at] | im[at + 1] << 8);
+}
+
+// The StateLayout record as it lies in the image file, or null when the file has none.
+bool layout_of(const std::vector<uint8_t>& im, target::StateLayout& out) {
+    const uint32_t at =
+        uint32_t(word_of(im, frame::kRelocations[0])) * 16 + target::kStateLayoutOffset;
+    if (at + sizeof out > im.size()) return false;
+    std::memcpy(&out, im.data() + at, sizeof out);
+    return out.magic == target::kStateLayoutMagic && out.field_count == target::kStateFieldCount &&
+           out.state_offset < im.size();
+}
+
+} // namespace
+
+std::string real_image_path() {
+#if defined(PC98_REAL_IMAGE_PATH)
+    return PC98_REAL_IMAGE_PATH;
+#else
+    return {};
+#endif
+}
+
+std::vector<uint8_t> read_real_image(const X86Options& options, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return std::vector<uint8_t>{};
+    };
+    const std::string path = image_path_for(options);
+    if (path.empty())
+        return fail("this build made no real image (nasm or a 16-bit compiler missing)");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot read the real image " + path);
+    std::vector<uint8_t> im((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (im.size() < frame::kInitDriverOffset || im.size() > 0x10000 || im[0] != 0xE9)
+        return fail(path + " is no driver image");
+    target::StateLayout layout;
+    if (!layout_of(im, layout)) return fail(path + " carries no state layout record");
+    return im;
+}
+
+#if defined(PC98_HAVE_UNICORN)
+
+namespace {
+
+// Field sizes of the native DriverState, in the order of PC98_STATE_FIELDS.
+#define PC98_NATIVE_SIZE(field) uint16_t(sizeof(DriverState::field)),
+constexpr uint16_t kNativeSizes[] = {PC98_STATE_FIELDS(PC98_NATIVE_SIZE)};
+#undef PC98_NATIVE_SIZE
+#define PC98_FIELD_NAME(field) #field,
+constexpr std::string_view kFieldNames[] = {PC98_STATE_FIELDS(PC98_FIELD_NAME)};
+#undef PC98_FIELD_NAME
+constexpr int field_index(std::string_view name) {
+    for (int i = 0; i < target::kStateFieldCount; ++i)
+        if (kFieldNames[i] == name) return i;
+    return -1;
+}
+constexpr int kUnbuiltEntryField = field_index("unbuilt_entry");
+static_assert(kUnbuiltEntryField >= 0);
+
+constexpr uint32_t kReturnLinear = (uint32_t(Session::kReturnCs) << 4) + Session::kReturnIp;
+
+// Canaries of the registers at the call; every upper half differs from its lower half.
+struct Canaries {
+    uint32_t eax = 0xA1A2A3A4, ebx = 0xB1B2B3B4, ecx = 0xC1C2C3C4, edx = 0xD1D2D3D4;
+    uint32_t esi = 0x51525354, edi = 0xE1E2E3E4, ebp = 0xF1F2F3F4;
+    uint16_t es = 0x0ACE;
+};
+
+const char* exception_name(uint32_t n) {
+    switch (n) {
+    case 0:
+        return "divide error";
+    case 3:
+        return "breakpoint (INT3 filler: a jump into no code)";
+    case 5:
+        return "bound range";
+    case 6:
+        return "invalid opcode";
+    case 8:
+        return "double fault";
+    case 12:
+        return "stack-segment fault";
+    case 13:
+        return "general protection fault";
+    default:
+        return "interrupt";
+    }
+}
+
+struct Range {
+    uint32_t begin = 0, end = 0; // linear, end exclusive
+    bool write = false;
+};
+
+class X86Engine final : public FarCallEngine {
+  public:
+    X86Engine(const X86Options& o, std::vector<uint8_t> image)
+        : options_(o), image_(std::move(image)) {
+        layout_of(image_, layout_);
+    }
+    ~X86Engine() override {
+        if (uc_) uc_close(uc_);
+    }
+
+    void attach(Machine& m) override {
+        if (uc_) uc_close(uc_);
+        uc_ = nullptr;
+        m_ = &m;
+        blocks_.clear();
+        if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) {
+            uc_ = nullptr;
+            return;
+        }
+        uc_mem_map_ptr(uc_, 0, kAddressSpaceSize, UC_PROT_ALL, m.memory());
+        uc_hook h;
+        uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0);
+        uc_hook_add(uc_, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&on_invalid), this, 1, 0);
+        if (options_.strict)
+            uc_hook_add(uc_, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                        reinterpret_cast<void*>(&on_access), this, 1, 0);
+    }
+
+    const std::vector<uint8_t>& image() const override { return image_; }
+    std::vector<uint16_t> relocations() const override {
+        return {std::begin(frame::kRelocations), std::end(frame::kRelocations)};
+    }
+
+    bool far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
+                  std::string& error) override;
+    void read_state(uint16_t cs, DriverState& st) const override;
+
+  private:
+    static void on_interrupt(uc_engine* uc, uint32_t intno, void* user);
+    static bool on_invalid(uc_engine* uc, uc_mem_type type, uint64_t address, int size,
+                           int64_t value, void* user);
+    static void on_access(uc_engine* uc, uc_mem_type type, uint64_t address, int size,
+                          int64_t value, void* user);
+
+    uint32_t reg(int id) const {
+        uint32_t v = 0;
+        uc_reg_read(uc_, id, &v);
+        return v;
+    }
+    void set_reg(int id, uint32_t v) { uc_reg_write(uc_, id, &v); }
+    void stop(std::string why) {
+        if (fault_.empty()) fault_ = std::move(why);
+        uc_emu_stop(uc_);
+    }
+    std::string where() const {
+        return hex(reg(UC_X86_REG_CS), 4) + ":" + hex(reg(UC_X86_REG_IP), 4);
+    }
+    void serve(uint8_t vector);
+    void allow(uint32_t begin, uint32_t end, bool write) {
+        if (begin >= kAddressSpaceSize) return;
+        if (end > kAddressSpaceSize) {
+            allowed_.push_back({0, end - kAddressSpaceSize, write});
+            end = kAddressSpaceSize;
+        }
+        allowed_.push_back({begin, end, write});
+    }
+    void allow_far(FarPtr p, uint16_t bytes, bool write) {
+        for (uint16_t i = 0; i < bytes; ++i) {
+            const uint32_t a = linear(far_add(p, i));
+            allow(a, a + 1, write);
+        }
+    }
+    void plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const char* kinds,
+                     const char* names, uint16_t arg_bytes, bool init);
+    uint32_t state_linear(uint16_t cs) const { return (uint32_t(cs) << 4) + layout_.state_offset; }
+
+    X86Options options_;
+    std::vector<uint8_t> image_;
+    target::StateLayout layout_{};
+    Machine* m_ = nullptr;
+    uc_engine* uc_ = nullptr;
+    std::string fault_;
+    std::vector<Range> allowed_;
+    std::vector<std::pair<uint16_t, uint16_t>> blocks_; // DOS blocks the driver holds
+};
+
+void X86Engine::on_interrupt(uc_engine*, uint32_t intno, void* user) {
+    auto& e = *static_cast<X86Engine*>(user);
+    if (intno == 0x21 || intno == 0x18) {
+        e.serve(uint8_t(intno));
+        return;
+    }
+    e.stop(std::string(exception_name(intno)) + " (vector " + hex(intno, 2) + "h) at " + e.where());
+}
+
+bool X86Engine::on_invalid(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
+                           void* user) {
+    auto& e = *static_cast<X86Engine*>(user);
+    const char* what = type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT   ? "write"
+                       : type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "code fetch"
+                                                                                    : "read";
+    e.stop(std::string(what) + " of " + std::to_string(size) + " bytes at linear " +
+           hex(uint32_t(address), 6) + ", outside the first megabyte, at " + e.where());
+    return false;
+}
+
+void X86Engine::on_access(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
+                          void* user) {
+    auto& e = *static_cast<X86Engine*>(user);
+    const bool write = type == UC_MEM_WRITE;
+    const uint32_t begin = uint32_t(address), end = uint32_t(address) + uint32_t(size);
+    for (const Range& r : e.allowed_)
+        if (begin >= r.begin && end <= r.end && (r.write || !write)) return;
+    e.stop(std::string("stray ") + (write ? "write" : "read") + " of " + std::to_string(size) +
+           " bytes at linear " + hex(begin, 5) + " at " + e.where());
+}
+
+// INT 21h and INT 18h: the machine's own services, with the registers of the emulated CPU.
+void X86Engine::serve(uint8_t vector) {
+    Regs r;
+    r.ax = uint16_t(reg(UC_X86_REG_AX));
+    r.bx = uint16_t(reg(UC_X86_REG_BX));
+    r.cx = uint16_t(reg(UC_X86_REG_CX));
+    r.dx = uint16_t(reg(UC_X86_REG_DX));
+    r.si = uint16_t(reg(UC_X86_REG_SI));
+    r.di = uint16_t(reg(UC_X86_REG_DI));
+    r.ds = uint16_t(reg(UC_X86_REG_DS));
+    r.es = uint16_t(reg(UC_X86_REG_ES));
+    const Regs in = r;
+    if (vector == 0x21)
+        m_->dos(r);
+    else
+        m_->bios(r);
+    if (vector == 0x21 && !r.carry) {
+        const uint8_t function = uint8_t(in.ax >> 8);
+        if (function == 0x48) {
+            blocks_.push_back({r.ax, in.bx});
+            allow(uint32_t(r.ax) << 4, (uint32_t(r.ax) + in.bx) << 4, true);
+        } else if (function == 0x49) {
+            for (size_t i = 0; i < blocks_.size(); ++i)
+                if (blocks_[i].first == in.es) {
+                    blocks_.erase(blocks_.begin() + long(i));
+                    break;
+                }
+        }
+    }
+    set_reg(UC_X86_REG_AX, r.ax);
+    set_reg(UC_X86_REG_BX, r.bx);
+    set_reg(UC_X86_REG_CX, r.cx);
+    set_reg(UC_X86_REG_DX, r.dx);
+    set_reg(UC_X86_REG_SI, r.si);
+    set_reg(UC_X86_REG_DI, r.di);
+    set_reg(UC_X86_REG_DS, r.ds);
+    set_reg(UC_X86_REG_ES, r.es);
+    uint32_t flags = reg(UC_X86_REG_EFLAGS);
+    flags = r.carry ? flags | 1u : flags & ~1u;
+    set_reg(UC_X86_REG_EFLAGS, flags);
+}
+
+// Bytes an out-pointer of the EntryTable names, by argument name.
+uint16_t out_bytes(std::string_view name) {
+    if (name == "status") return 1;
+    if (name == "band") return 6; // BandDescriptor: far pointer and bytes per row
+    return 2;                     // work_segment, max_x, max_y
+}
+
+void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const char* kinds,
+                            const char* names, uint16_t arg_bytes, bool init) {
+    allowed_.clear();
+    const uint32_t image = uint32_t(cs) << 4;
+    allow(image, image + uint32_t(image_.size()), true);
+    // The call's stack frame: the words the entry code saves below the return address, the
+    // return address and the arguments.
+    const uint32_t ss = uint32_t(regs.ss) << 4;
+    for (uint32_t i = 0; i < 40u + arg_bytes; ++i) {
+        const uint32_t a = ss + uint16_t(regs.sp - 36 + i);
+        allow(a, a + 1, true);
+    }
+    allow(0xA0000, 0xA0000 + 4000, true); // text characters
+    allow(0xA2000, 0xA2000 + 4000, true); // text attributes
+    allow(0xA8000, 0xC0000, true);        // the three plane windows
+    for (const auto& [seg, paragraphs] : blocks_)
+        allow(uint32_t(seg) << 4, (uint32_t(seg) + paragraphs) << 4, true);
+
+    // The pointer arguments, from the last (next to the return address) to the first.
+    std::vector<std::string_view> arg_names;
+    for (std::string_view n = names; !n.empty();) {
+        const size_t blank = n.find(' ');
+        arg_names.push_back(n.substr(0, blank));
+        n = blank == std::string_view::npos ? std::string_view{} : n.substr(blank + 1);
+    }
+    const Platform& p = m_->platform();
+    FarPtr at{uint16_t(regs.sp + 4), regs.ss};
+    for (size_t k = std::strlen(kinds); k-- > 0;) {
+        const char kind = kinds[k];
+        if (kind == 'd' || kind == 'o') {
+            const FarPtr ptr{far_read16(p, at), far_read16(p, far_add(at, 2))};
+            if (kind == 'o')
+                allow_far(ptr, init ? 10 : out_bytes(arg_names[k]), true);
+            else
+                allow(uint32_t(ptr.seg) << 4, (uint32_t(ptr.seg) << 4) + 0x10000, false);
+            at = far_add(at, 4);
+        } else {
+            at = far_add(at, 2);
+        }
+    }
+}
+
+bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
+                         std::string& error) {
+    if (!uc_) {
+        error = "the emulated CPU could not be started";
+        return false;
+    }
+    int number = -1;
+    const bool init = frame::far_call_target(offset, &number) == frame::FarCallTarget::InitDriver;
+    const uint16_t arg_bytes = init ? 4 : kEntryInfo[number].arg_bytes;
+    const char* kinds = init ? "o" : kEntryInfo[number].kinds;
+    const char* names = init ? "block" : kEntryInfo[number].arg_names;
+
+    // As the native path does: no entry has reported an unbuilt drawing yet.
+    const int16_t none = -1;
+    std::memcpy(m_->memory() + state_linear(cs) + layout_.offsets[kUnbuiltEntryField], &none, 2);
+
+    const Platform& p = m_->platform();
+    const uint16_t ret_ip = far_read16(p, {regs.sp, regs.ss});
+    const uint16_t ret_cs = far_read16(p, {uint16_t(regs.sp + 2), regs.ss});
+    if (options_.strict) plan_strict(cs, regs, kinds, names, arg_bytes, init);
+
+    const Canaries c;
+    const uint16_t host_ds = regs.ss;
+    set_reg(UC_X86_REG_EAX, c.eax);
+    set_reg(UC_X86_REG_EBX, c.ebx);
+    set_reg(UC_X86_REG_ECX, c.ecx);
+    set_reg(UC_X86_REG_EDX, c.edx);
+    set_reg(UC_X86_REG_ESI, c.esi);
+    set_reg(UC_X86_REG_EDI, c.edi);
+    set_reg(UC_X86_REG_EBP, c.ebp);
+    set_reg(UC_X86_REG_DS, host_ds);
+    set_reg(UC_X86_REG_ES, c.es);
+    set_reg(UC_X86_REG_SS, regs.ss);
+    set_reg(UC_X86_REG_ESP, regs.sp);
+    set_reg(UC_X86_REG_EFLAGS, 0x0202); // IF set, DF clear
+    set_reg(UC_X86_REG_CS, cs);
+    set_reg(UC_X86_REG_EIP, offset);
+
+    fault_.clear();
+    const uc_err err = uc_emu_start(uc_, (uint64_t(cs) << 4) + offset,
+                                    (uint64_t(ret_cs) << 4) + ret_ip, options_.timeout_us, 0);
+    const uint32_t pc = (reg(UC_X86_REG_CS) << 4) + reg(UC_X86_REG_IP);
+    const std::string name = init ? "init_driver" : kEntryInfo[number].name;
+    if (!fault_.empty()) {
+        error = name + ": " + fault_;
+        return false;
+    }
+    if (err != UC_ERR_OK) {
+        error = name + ": the emulated CPU stopped at " + where() + ": " + uc_strerror(err);
+        return false;
+    }
+    if (pc != (uint32_t(ret_cs) << 4) + ret_ip) {
+        error = name + ": still running at " + where() + " after " +
+                std::to_string(options_.timeout_us / 1000) + " ms";
+        return false;
+    }
+
+    // The convention: SP past the return address and the arguments, registers kept, DF clear.
+    std::string broken;
+    auto check = [&](const char* what, uint32_t want, uint32_t got, int digits) {
+        if (want != got)
+            broken += std::string(" ") + what + " " + hex(got, digits) + " (was " +
+                      hex(want, digits) + ")";
+    };
+    check("SS", regs.ss, reg(UC_X86_REG_SS), 4);
+    check("SP", uint16_t(regs.sp + 4 + arg_bytes), reg(UC_X86_REG_SP), 4);
+    check("DS", host_ds, reg(UC_X86_REG_DS), 4);
+    check("ESI", c.esi, reg(UC_X86_REG_ESI), 8);
+    check("EBP", c.ebp, reg(UC_X86_REG_EBP), 8);
+    if (!init) {
+        if (name != "wide_line_rel") check("EBX", c.ebx, reg(UC_X86_REG_EBX), 8);
+        check("ECX", c.ecx, reg(UC_X86_REG_ECX), 8);
+        check("EDI", c.edi, reg(UC_X86_REG_EDI), 8);
+    }
+    if (reg(UC_X86_REG_EFLAGS) & 0x400) broken += " DF set";
+    if (!broken.empty()) {
+        error = name + " broke the calling convention:" + broken;
+        return false;
+    }
+    regs.ax = uint16_t(reg(UC_X86_REG_AX));
+    regs.dx = uint16_t(reg(UC_X86_REG_DX));
+    regs.sp = uint16_t(reg(UC_X86_REG_SP));
+    regs.ip = ret_ip;
+    regs.cs = ret_cs;
+    return true;
+}
+
+void X86Engine::read_state(uint16_t cs, DriverState& st) const {
+    if (!m_) return;
+    const uint8_t* base = m_->memory() + state_linear(cs);
+    int i = 0;
+#define PC98_COPY_FIELD(field)                                                                     \
+    if (layout_.sizes[i] == sizeof(st.field))                                                      \
+        std::memcpy(static_cast<void*>(&st.field), base + layout_.offsets[i], sizeof(st.field));   \
+    ++i;
+    PC98_STATE_FIELDS(PC98_COPY_FIELD)
+#undef PC98_COPY_FIELD
+    st.writers = st.WriteMode == WriteModeId::Xor ? &kXorWriters : &kOrWriters;
+}
+
+} // namespace
+
+bool x86_engine_available() {
+    return true;
+}
+
+std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options& options, std::string* error) {
+    std::vector<uint8_t> image = read_real_image(options, error);
+    if (image.empty()) return nullptr;
+    target::StateLayout layout;
+    layout_of(image, layout);
+    for (int i = 0; i < target::kStateFieldCount; ++i)
+        if (layout.sizes[i] != kNativeSizes[i]) {
+            if (error)
+                *error = "the real image's DriverState field " + std::string(kFieldNames[i]) +
+                         " differs from this build's: rebuild the image";
+            return nullptr;
+        }
+    return std::make_shared<X86Engine>(options, std::move(image));
+}
+
+#else // no Unicorn
+
+bool x86_engine_available() {
+    return false;
+}
+
+std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options&, std::string* error) {
+    if (error) *error = "this build has no emulated CPU (libunicorn was not found)";
+    return nullptr;
+}
+
+#endif
+
+} // namespace pc98::sim

@@ -1,0 +1,58 @@
+// The x86 engine: runs the real 16-bit driver image (target/) on an emulated 386 in real mode,
+// with the simulated machine's 1 MiB as its memory and the machine's DOS and BIOS serving
+// INT 21h and INT 18h.
+//
+// Give a Session one through SessionOptions::engine; the Session then loads the real image and
+// every far call runs its machine code:
+//   pc98::sim::X86Options o;                        // o.strict = true for the strict mode
+//   std::string why;
+//   auto engine = pc98::sim::make_x86_engine(o, &why);
+//   if (!engine) report(why);                       // no Unicorn in this build, or no image
+//   pc98::sim::SessionOptions so;
+//   so.engine = engine;
+//   pc98::sim::Session s(so);
+//
+// Each far call starts with the registers as a host leaves them, with canaries in every register
+// (upper halves included), DS the host's segment, DF clear and interrupts enabled, and runs until
+// the CPU reaches the host's return address. The call then fails, with the reason, when
+//   - the CPU faults, executes a breakpoint, raises another interrupt or runs too long;
+//   - SP is not past the return address and exactly the entry's argument bytes, or SS moved;
+//   - a register the convention keeps changed: EBX ECX ESI EDI EBP and DS (init_driver: ESI EBP
+//     DS; wide_line_rel: not EBX), all 32 bits;
+//   - DF is set.
+// In the strict mode every read and write of the driver must fall into memory the call may
+// touch: the image, the host stack frame of the call, the DOS blocks the driver holds, the text
+// and plane windows, the words and bytes the call's out-pointers name, and the segments of its
+// in-pointers (read only). Anything else stops the call as a stray access.
+//
+// The image is read from X86Options::image_path, else from the file named by the environment
+// variable PC98GFX_REAL_IMAGE, else from where the build put it (real_image_path()).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/session.h"
+
+namespace pc98::sim {
+
+struct X86Options {
+    std::string image_path; // empty: PC98GFX_REAL_IMAGE, then the build's image
+    bool strict = false;
+    uint64_t timeout_us = 60'000'000; // per far call
+};
+
+// True when this build has the emulated CPU.
+bool x86_engine_available();
+// The path of the image the build produced (empty when the build made none).
+std::string real_image_path();
+// The image file's bytes; empty, with the reason, when it cannot be read.
+std::vector<uint8_t> read_real_image(const X86Options& options, std::string* error);
+
+// A new engine, or null with the reason (no emulated CPU in this build, no image).
+std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options& options = {},
+                                               std::string* error = nullptr);
+
+} // namespace pc98::sim

@@ -1,0 +1,196 @@
+; The machine-code frame of the real image: what runs between the host's far call and the C++
+; procedure of the entry, and between the driver and the software interrupts.
+;
+; Every slot of the header (init_driver at 0x00DB, the entries at their EntryTable offsets, see
+; the generated stubs.inc) pushes its number and jumps to pc98_common_entry, which
+;   1. saves the host's registers on the host stack (PUSHAD, then DS), so that EBX, ECX, ESI,
+;      EDI, EBP and DS come back whole, upper halves included;
+;   2. sets DS = ES = SS = CS (the image is one segment: code, data, private stack), switches to
+;      the private stack at pc98_stack_top and clears DF;
+;   3. gives DS, ES and SS a 4 GiB limit (unreal mode, pc98_make_unreal), so that the C++ code's
+;      32-bit offsets reach the whole first megabyte: the plane windows and any host far pointer
+;      lie at (linear address - CS * 16) mod 2^32 from DS. The driver needs a 386;
+;   4. calls pc98_real_call(number, host SS, host SP at the return address), which unpacks the
+;      arguments from the host stack, runs the typed entry and returns DX:AX in EAX;
+;   5. back on the host stack, puts AX and DX into the saved EAX and EDX, restores the rest and
+;      leaves through the header's far-return stub for the entry's argument bytes (RETF n).
+; Under a protected-mode or virtual-8086 monitor (the PE bit of the machine status word set) the
+; limits cannot be raised; every entry then returns AX = DX = 0 at once, touching nothing.
+;
+; pc98_real_int21 and pc98_real_int18 (void f(Regs*), cdecl, called from 32-bit operand-size code)
+; load the registers of a Regs record, issue INT 21h or INT 18h, and store the registers and the
+; carry flag back. The limits are raised again afterwards, in case the service went through
+; protected mode.
+
+bits 16
+
+%include "stubs.inc"
+
+extern pc98_real_call
+extern pc98_stack_top
+
+; Regs record (include/pc98gfx/platform.h, checked in target/runtime.cpp).
+REGS_AX equ 0
+REGS_BX equ 2
+REGS_CX equ 4
+REGS_DX equ 6
+REGS_SI equ 8
+REGS_DI equ 10
+REGS_DS equ 12
+REGS_ES equ 14
+REGS_CARRY equ 16
+
+; The host stack after PUSHAD and PUSH DS, from BP = SP.
+FRAME_EDX equ 20
+FRAME_EAX equ 28
+FRAME_NUMBER equ 34
+FRAME_RETURN equ 36 ; the host's return address: IP, then CS, then the arguments
+
+section .text16
+
+global pc98_common_entry
+pc98_common_entry:
+    push ds
+    pushad
+    mov bp, sp
+    xor eax, eax                     ; the result when the entry cannot run
+    smsw cx
+    test cl, 1
+    jnz .leave
+    movsx edi, word [bp + FRAME_NUMBER]
+    mov ax, cs
+    mov ds, ax
+    mov [pc98_host_ss], ss
+    mov [pc98_host_sp], sp
+    mov es, ax
+    mov ss, ax
+    mov esp, pc98_stack_top          ; right after MOV SS: no interrupt between the two
+    cld
+    call pc98_make_unreal
+    movzx eax, word [pc98_host_sp]
+    add ax, FRAME_RETURN             ; 16-bit: SP wraps within the host's stack segment
+    push eax
+    movzx eax, word [pc98_host_ss]
+    push eax
+    push edi
+    call dword pc98_real_call
+    add esp, 12
+    mov ss, [pc98_host_ss]
+    mov sp, [pc98_host_sp]           ; right after MOV SS
+    mov bp, sp
+.leave:
+    mov [bp + FRAME_EAX], ax
+    shr eax, 16
+    mov [bp + FRAME_EDX], ax
+    mov bx, [bp + FRAME_NUMBER]
+    inc bx                           ; init_driver (-1) is the table's first word
+    add bx, bx
+    mov bx, [cs:pc98_return_stubs + bx]
+    mov [bp + FRAME_NUMBER], bx
+    popad
+    pop ds
+    ret                              ; near: to the far-return stub, which removes the arguments
+
+; Raises the limits of DS, ES and SS to 4 GiB and reloads them with CS. Keeps every register but
+; the segment registers it names, and the interrupt flag.
+global pc98_make_unreal
+pc98_make_unreal:
+    pushf
+    push eax
+    push ebx
+    cli
+    xor eax, eax
+    mov ax, cs
+    shl eax, 4
+    add eax, pc98_gdt
+    mov [cs:pc98_gdtr + 2], eax
+    o32 lgdt [cs:pc98_gdtr]
+    mov eax, cr0
+    or al, 1
+    mov cr0, eax
+    jmp short .pm
+.pm:
+    mov bx, pc98_flat_data - pc98_gdt
+    mov ds, bx
+    mov es, bx
+    mov ss, bx
+    and al, 0xFE
+    mov cr0, eax
+    jmp short .rm
+.rm:
+    mov bx, cs
+    mov ds, bx
+    mov es, bx
+    mov ss, bx
+    pop ebx
+    pop eax
+    popf
+    ret
+
+%macro REAL_INT 1
+global pc98_real_int%1
+pc98_real_int%1:
+    push ebp
+    push ebx
+    push esi
+    push edi
+    mov ebp, [esp + 20]              ; the Regs record
+    push ebp
+    mov bx, [ebp + REGS_BX]
+    mov cx, [ebp + REGS_CX]
+    mov dx, [ebp + REGS_DX]
+    mov si, [ebp + REGS_SI]
+    mov di, [ebp + REGS_DI]
+    mov es, [ebp + REGS_ES]
+    mov ax, [ebp + REGS_AX]
+    mov ds, [ebp + REGS_DS]          ; EBP addresses through SS, which stays the image's
+    int 0x%1
+    pushf
+    push ds
+    mov bp, sp
+    mov ebp, [bp + 4]                ; the Regs record again
+    mov [ebp + REGS_AX], ax
+    mov [ebp + REGS_BX], bx
+    mov [ebp + REGS_CX], cx
+    mov [ebp + REGS_DX], dx
+    mov [ebp + REGS_SI], si
+    mov [ebp + REGS_DI], di
+    mov [ebp + REGS_ES], es
+    pop ax
+    mov [ebp + REGS_DS], ax
+    pop ax
+    and al, 1
+    mov [ebp + REGS_CARRY], al
+    add sp, 4
+    mov ax, cs
+    mov ds, ax
+    mov es, ax
+    cld
+    call pc98_make_unreal
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    o32 ret
+%endmacro
+
+REAL_INT 21
+REAL_INT 18
+
+section .data16 progbits alloc noexec write align=16
+
+pc98_host_ss: dw 0
+pc98_host_sp: dw 0
+
+align 8
+pc98_gdt:
+    dq 0
+pc98_flat_data:                      ; base 0, limit 4 GiB (page granular), 16-bit, data RW
+    dw 0xFFFF, 0x0000
+    db 0x00, 0x92, 0x8F, 0x00
+pc98_gdt_end:
+pc98_gdtr:
+    dw pc98_gdt_end - pc98_gdt - 1
+    dd 0
+
+section .note.GNU-stack noalloc noexec nowrite progbits

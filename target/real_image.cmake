@@ -1,0 +1,96 @@
+# The real 16-bit driver image, and the emulated CPU that runs it in the tests and the host tool.
+#
+# The image (pc98gfx.drv in the build directory) is the driver core compiled a second time, by
+# GCC for a 386 in real mode (-m16: 32-bit code with operand and address size prefixes), linked
+# with the entry code of target/entry.asm into one flat segment (target/driver.ld). It is built
+# when nasm and a GCC that can compile with -m16 (the i386 multilib headers) are present, and is
+# skipped otherwise without failing the native build.
+#
+# The x86 engine (platform/x86_engine.cpp) uses Unicorn when libunicorn is found; without it the
+# engine reports that it is unavailable and its tests skip.
+
+include(CheckCXXSourceCompiles)
+
+set(PC98_REAL_FLAGS
+  -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  -fno-threadsafe-statics -fno-use-cxa-atexit -mno-mmx -mno-sse -mno-sse2 -mno-80387
+  -mpreferred-stack-boundary=2 -fcf-protection=none -fno-tree-loop-distribute-patterns
+  -fwrapv-pointer -malign-data=abi -ffunction-sections -fdata-sections
+  -Wall -Wextra -Werror)
+
+find_program(PC98_NASM nasm)
+find_program(PC98_LD NAMES ld.bfd ld)
+find_program(PC98_OBJCOPY objcopy)
+
+set(PC98_REAL_IMAGE "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND PC98_NASM AND PC98_LD AND PC98_OBJCOPY)
+  set(CMAKE_REQUIRED_FLAGS "-m16 -march=i386 -ffreestanding")
+  set(CMAKE_REQUIRED_QUIET ON)
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY) # compile only: there is no 16-bit libc
+  check_cxx_source_compiles("#include <cstdint>\n#include <array>\nint main() { return 0; }"
+    PC98_HAVE_M16)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_QUIET)
+  unset(CMAKE_TRY_COMPILE_TARGET_TYPE)
+endif()
+
+if(PC98_HAVE_M16)
+  set(PC98_TARGET_DIR ${CMAKE_CURRENT_SOURCE_DIR}/target)
+  set(PC98_TARGET_OUT ${CMAKE_BINARY_DIR}/target)
+  set(PC98_REAL_IMAGE ${CMAKE_BINARY_DIR}/pc98gfx.drv)
+
+  # The header, the entry slots and the driver data block, generated from frame/image.h.
+  add_executable(pc98_gen_stubs ${PC98_TARGET_DIR}/gen_stubs.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/frame/image.cpp ${CMAKE_CURRENT_SOURCE_DIR}/frame/entry_info.cpp)
+  target_include_directories(pc98_gen_stubs PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR})
+  add_custom_command(OUTPUT ${PC98_TARGET_OUT}/stubs.inc
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PC98_TARGET_OUT}
+    COMMAND pc98_gen_stubs ${PC98_TARGET_OUT}/stubs.inc
+    DEPENDS pc98_gen_stubs
+    COMMENT "Generating the real image's header and entry slots")
+  add_custom_command(OUTPUT ${PC98_TARGET_OUT}/entry.o
+    COMMAND ${PC98_NASM} -f elf32 -I${PC98_TARGET_OUT}/ -o ${PC98_TARGET_OUT}/entry.o
+            ${PC98_TARGET_DIR}/entry.asm
+    DEPENDS ${PC98_TARGET_DIR}/entry.asm ${PC98_TARGET_OUT}/stubs.inc
+    COMMENT "Assembling the real image's entry code")
+
+  # The core, compiled for the 16-bit target. The native byte image is not part of it.
+  set(PC98_REAL_SOURCES ${PC98_CORE_SOURCES})
+  list(FILTER PC98_REAL_SOURCES EXCLUDE REGEX ".*/frame/image\\.cpp$")
+  add_library(pc98real OBJECT ${PC98_REAL_SOURCES} ${PC98_TARGET_DIR}/runtime.cpp)
+  target_include_directories(pc98real PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(pc98real PRIVATE PC98_REAL_MODE=1)
+  # Replace, not add to, the directory's options: no sanitizers in the 16-bit code.
+  set_property(TARGET pc98real PROPERTY COMPILE_OPTIONS ${PC98_REAL_FLAGS})
+
+  add_custom_command(OUTPUT ${PC98_REAL_IMAGE} ${PC98_TARGET_OUT}/pc98gfx.map
+    COMMAND ${PC98_LD} -m elf_i386 --no-warn-rwx-segments --gc-sections
+            -T ${PC98_TARGET_DIR}/driver.ld -Map ${PC98_TARGET_OUT}/pc98gfx.map
+            -o ${PC98_TARGET_OUT}/pc98gfx.elf ${PC98_TARGET_OUT}/entry.o
+            $<TARGET_OBJECTS:pc98real>
+    COMMAND ${PC98_OBJCOPY} -O binary ${PC98_TARGET_OUT}/pc98gfx.elf ${PC98_REAL_IMAGE}
+    DEPENDS ${PC98_TARGET_OUT}/entry.o $<TARGET_OBJECTS:pc98real> ${PC98_TARGET_DIR}/driver.ld
+    COMMAND_EXPAND_LISTS
+    COMMENT "Linking the real image pc98gfx.drv")
+  add_custom_target(pc98gfx_real_image ALL DEPENDS ${PC98_REAL_IMAGE})
+  add_dependencies(pc98gfx_real_image pc98real)
+  target_compile_definitions(pc98gfx PRIVATE PC98_REAL_IMAGE_PATH="${PC98_REAL_IMAGE}")
+  add_dependencies(pc98gfx_tests pc98gfx_real_image)
+  message(STATUS "pc98gfx: building the real image ${PC98_REAL_IMAGE}")
+else()
+  message(STATUS "pc98gfx: no real image (needs GCC with -m16 multilib headers, nasm, ld, objcopy)")
+endif()
+
+find_path(PC98_UNICORN_INCLUDE unicorn/unicorn.h)
+find_library(PC98_UNICORN_LIBRARY unicorn)
+if(PC98_UNICORN_INCLUDE AND PC98_UNICORN_LIBRARY)
+  target_include_directories(pc98gfx PRIVATE ${PC98_UNICORN_INCLUDE})
+  target_compile_definitions(pc98gfx PRIVATE PC98_HAVE_UNICORN=1)
+  target_link_libraries(pc98gfx PUBLIC ${PC98_UNICORN_LIBRARY})
+  message(STATUS "pc98gfx: x86 engine with ${PC98_UNICORN_LIBRARY}")
+else()
+  message(STATUS "pc98gfx: no x86 engine (libunicorn not found)")
+endif()

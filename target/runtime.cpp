@@ -1,0 +1,117 @@
+// The C++ side of the real image: the one DriverState and the Platform behind it, and the
+// procedure that the entry code of target/entry.asm calls for every far call.
+//
+// The Platform of the real image reaches memory through the driver's own data segment: the
+// entry code gives DS a 4 GiB limit, so `memory` is the 32-bit offset at which linear address 0
+// lies from DS, that is -(CS * 16) modulo 2^32, and the accessors of pc98gfx/platform.h work
+// unchanged. DOS and the BIOS are the software interrupts themselves.
+//
+// Also here: the few library routines that the compiler emits calls to (memset, memcpy,
+// memmove, memcmp), and the state layout record with which an emulator finds the DriverState.
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/far_call.h"
+#include "frame/image.h"
+#include "pc98gfx/entries.h"
+#include "target/state_layout.h"
+
+namespace {
+
+using pc98::DriverState;
+using pc98::Platform;
+using pc98::Regs;
+
+static_assert(offsetof(Regs, ax) == 0 && offsetof(Regs, bx) == 2 && offsetof(Regs, cx) == 4 &&
+                  offsetof(Regs, dx) == 6 && offsetof(Regs, si) == 8 && offsetof(Regs, di) == 10 &&
+                  offsetof(Regs, ds) == 12 && offsetof(Regs, es) == 14 &&
+                  offsetof(Regs, carry) == 16 && sizeof(bool) == 1,
+              "the Regs record as target/entry.asm reads and writes it");
+
+extern "C" void pc98_real_int21(Regs* r); // target/entry.asm
+extern "C" void pc98_real_int18(Regs* r);
+
+void int21(Platform&, Regs& r) {
+    pc98_real_int21(&r);
+}
+void int18(Platform&, Regs& r) {
+    pc98_real_int18(&r);
+}
+void set_interrupts(Platform&, bool enabled) {
+    if (enabled)
+        asm volatile("sti" ::: "memory");
+    else
+        asm volatile("cli" ::: "memory");
+}
+
+constinit Platform g_platform{nullptr, &int21, &int18, &set_interrupts, nullptr};
+constinit DriverState g_state{&g_platform};
+
+} // namespace
+
+// Where an emulator finds the DriverState and its fields (target/state_layout.h).
+#define PC98_FIELD_OFFSET(field) uint16_t(offsetof(DriverState, field)),
+#define PC98_FIELD_SIZE(field) uint16_t(sizeof(DriverState::field)),
+extern "C" __attribute__((section(".state_layout"), used))
+const pc98::target::StateLayout pc98_state_layout = {
+    pc98::target::kStateLayoutMagic,
+    uint16_t(pc98::target::kStateFieldCount),
+    uint16_t(sizeof(DriverState)),
+    0,
+    uint32_t(reinterpret_cast<uintptr_t>(&g_state)),
+    {PC98_STATE_FIELDS(PC98_FIELD_OFFSET)},
+    {PC98_STATE_FIELDS(PC98_FIELD_SIZE)}};
+#undef PC98_FIELD_OFFSET
+#undef PC98_FIELD_SIZE
+
+// One far call: `number` is the entry (-1 for init_driver), host_ss:host_sp the host stack at
+// the return address. Returns DX:AX as the entry leaves them.
+extern "C" uint32_t pc98_real_call(int32_t number, uint32_t host_ss, uint32_t host_sp) {
+    uint16_t cs;
+    asm("movw %%cs, %0" : "=r"(cs));
+    g_platform.memory = reinterpret_cast<uint8_t*>(uintptr_t(0) - (uintptr_t(cs) << 4));
+    pc98::frame::bind_image(g_state, cs);
+    pc98::frame::FarCallRegs r;
+    r.ss = uint16_t(host_ss);
+    r.sp = uint16_t(host_sp);
+    const uint16_t offset =
+        number < 0 ? uint16_t(0) : pc98::frame::kEntryOffsets[size_t(number) % pc98::kEntryCount];
+    pc98::frame::far_call(g_state, offset, r);
+    return r.ax | uint32_t(r.dx) << 16;
+}
+
+// The library routines the compiler may call for copies and clears of records.
+extern "C" {
+void* memset(void* d, int c, size_t n) {
+    auto* p = static_cast<unsigned char*>(d);
+    while (n--)
+        *p++ = static_cast<unsigned char>(c);
+    return d;
+}
+void* memcpy(void* d, const void* s, size_t n) {
+    auto* p = static_cast<unsigned char*>(d);
+    const auto* q = static_cast<const unsigned char*>(s);
+    while (n--)
+        *p++ = *q++;
+    return d;
+}
+void* memmove(void* d, const void* s, size_t n) {
+    auto* p = static_cast<unsigned char*>(d);
+    const auto* q = static_cast<const unsigned char*>(s);
+    if (p < q) {
+        while (n--)
+            *p++ = *q++;
+    } else {
+        while (n--)
+            p[n] = q[n];
+    }
+    return d;
+}
+int memcmp(const void* a, const void* b, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(a);
+    const auto* q = static_cast<const unsigned char*>(b);
+    for (; n; --n, ++p, ++q)
+        if (*p != *q) return *p < *q ? -1 : 1;
+    return 0;
+}
+}
