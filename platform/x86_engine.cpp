@@ -151,9 +151,13 @@ class X86Engine final : public FarCallEngine {
         uc_hook h;
         uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0);
         uc_hook_add(uc_, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&on_invalid), this, 1, 0);
+        // The host's return address ends the call (also where uc_emu_start's own stop address
+        // is not honoured, as with memory hooks).
+        uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_return), this, kReturnLinear,
+                    kReturnLinear);
         if (options_.strict)
-            uc_hook_add(uc_, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
-                        reinterpret_cast<void*>(&on_access), this, 1, 0);
+            uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&on_access), this, 1,
+                        0);
     }
 
     const std::vector<uint8_t>& image() const override { return image_; }
@@ -167,6 +171,11 @@ class X86Engine final : public FarCallEngine {
 
   private:
     static void on_interrupt(uc_engine* uc, uint32_t intno, void* user);
+    static void on_return(uc_engine* uc, uint64_t address, uint32_t size, void* user) {
+        (void)address, (void)size;
+        uc_emu_stop(uc);
+        (void)user;
+    }
     static bool on_invalid(uc_engine* uc, uc_mem_type type, uint64_t address, int size,
                            int64_t value, void* user);
     static void on_access(uc_engine* uc, uc_mem_type type, uint64_t address, int size,
@@ -182,8 +191,13 @@ class X86Engine final : public FarCallEngine {
         if (fault_.empty()) fault_ = std::move(why);
         uc_emu_stop(uc_);
     }
+    // CS:IP of the instruction being run. Inside a hook Unicorn 2.0 reports EIP in 16-bit mode
+    // as the linear address; it is taken back to the offset.
     std::string where() const {
-        return hex(reg(UC_X86_REG_CS), 4) + ":" + hex(reg(UC_X86_REG_IP), 4);
+        const uint32_t cs = reg(UC_X86_REG_CS);
+        uint32_t ip = reg(UC_X86_REG_EIP);
+        if (ip > 0xFFFF && ip >= cs << 4) ip -= cs << 4;
+        return hex(cs, 4) + ":" + hex(ip & 0xFFFF, 4);
     }
     void serve(uint8_t vector);
     void allow(uint32_t begin, uint32_t end, bool write) {
@@ -202,6 +216,24 @@ class X86Engine final : public FarCallEngine {
     }
     void plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const char* kinds,
                      const char* names, uint16_t arg_bytes, bool init);
+    // Reads are checked by page: every 4 KiB page that no allowed range touches is unmapped for
+    // the call. (Unicorn 2.0 cannot hook reads in 16-bit mode without breaking far returns, which
+    // then resume at a wrong IP; writes are hooked and checked byte by byte.)
+    void protect_pages() {
+        constexpr uint32_t kPage = 0x1000, kPages = kAddressSpaceSize / kPage;
+        std::vector<bool> readable(kPages, false);
+        for (const Range& r : allowed_)
+            for (uint32_t p = r.begin / kPage; p < kPages && p * kPage < r.end; ++p)
+                readable[p] = true;
+        for (uint32_t p = 0; p < kPages;) {
+            uint32_t q = p;
+            while (q < kPages && readable[q] == readable[p])
+                ++q;
+            uc_mem_protect(uc_, uint64_t(p) * kPage, uint64_t(q - p) * kPage,
+                           readable[p] ? UC_PROT_ALL : UC_PROT_NONE);
+            p = q;
+        }
+    }
     uint32_t state_linear(uint16_t cs) const { return (uint32_t(cs) << 4) + layout_.state_offset; }
 
     X86Options options_;
@@ -229,8 +261,11 @@ bool X86Engine::on_invalid(uc_engine*, uc_mem_type type, uint64_t address, int s
     const char* what = type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT   ? "write"
                        : type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "code fetch"
                                                                                     : "read";
-    e.stop(std::string(what) + " of " + std::to_string(size) + " bytes at linear " +
-           hex(uint32_t(address), 6) + ", outside the first megabyte, at " + e.where());
+    const bool in_megabyte = address < kAddressSpaceSize;
+    e.stop(std::string(in_megabyte ? "stray " : "") + what + " of " + std::to_string(size) +
+           " bytes at linear " + hex(uint32_t(address), 5) +
+           (in_megabyte ? ", in a page the call may not touch," : ", outside the first megabyte,") +
+           " at " + e.where());
     return false;
 }
 
@@ -238,11 +273,20 @@ void X86Engine::on_access(uc_engine*, uc_mem_type type, uint64_t address, int si
                           void* user) {
     auto& e = *static_cast<X86Engine*>(user);
     const bool write = type == UC_MEM_WRITE;
-    const uint32_t begin = uint32_t(address), end = uint32_t(address) + uint32_t(size);
-    for (const Range& r : e.allowed_)
-        if (begin >= r.begin && end <= r.end && (r.write || !write)) return;
-    e.stop(std::string("stray ") + (write ? "write" : "read") + " of " + std::to_string(size) +
-           " bytes at linear " + hex(begin, 5) + " at " + e.where());
+    const uint32_t begin = uint32_t(address);
+    for (uint32_t a = begin; a < begin + uint32_t(size); ++a) {
+        bool ok = false;
+        for (const Range& r : e.allowed_)
+            if (a >= r.begin && a < r.end && (r.write || !write)) {
+                ok = true;
+                break;
+            }
+        if (!ok) {
+            e.stop(std::string("stray ") + (write ? "write" : "read") + " of " +
+                   std::to_string(size) + " bytes at linear " + hex(begin, 5) + " at " + e.where());
+            return;
+        }
+    }
 }
 
 // INT 21h and INT 18h: the machine's own services, with the registers of the emulated CPU.
@@ -265,7 +309,10 @@ void X86Engine::serve(uint8_t vector) {
         const uint8_t function = uint8_t(in.ax >> 8);
         if (function == 0x48) {
             blocks_.push_back({r.ax, in.bx});
-            allow(uint32_t(r.ax) << 4, (uint32_t(r.ax) + in.bx) << 4, true);
+            if (options_.strict) {
+                allow(uint32_t(r.ax) << 4, (uint32_t(r.ax) + in.bx) << 4, true);
+                protect_pages();
+            }
         } else if (function == 0x49) {
             for (size_t i = 0; i < blocks_.size(); ++i)
                 if (blocks_[i].first == in.es) {
@@ -302,9 +349,15 @@ void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const c
     // The call's stack frame: the words the entry code saves below the return address, the
     // return address and the arguments.
     const uint32_t ss = uint32_t(regs.ss) << 4;
-    for (uint32_t i = 0; i < 40u + arg_bytes; ++i) {
-        const uint32_t a = ss + uint16_t(regs.sp - 36 + i);
-        allow(a, a + 1, true);
+    const uint32_t frame_bytes = 40u + arg_bytes;
+    if (regs.sp >= 36 && regs.sp - 36u + frame_bytes <= 0x10000) {
+        const uint32_t begin = ss + regs.sp - 36;
+        allow(begin, begin + frame_bytes, true);
+    } else {
+        for (uint32_t i = 0; i < frame_bytes; ++i) {
+            const uint32_t a = ss + uint16_t(regs.sp - 36 + i);
+            allow(a, a + 1, true);
+        }
     }
     allow(0xA0000, 0xA0000 + 4000, true); // text characters
     allow(0xA2000, 0xA2000 + 4000, true); // text attributes
@@ -334,6 +387,8 @@ void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const c
             at = far_add(at, 2);
         }
     }
+    allow(kReturnLinear, kReturnLinear + 1, false); // where the call ends
+    protect_pages();
 }
 
 bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,

@@ -26,7 +26,7 @@ inline constexpr bool on_screen(int32_t x, int32_t y) {
 // The word in which whole inner bytes of a span are combined. With GCC and Clang it is a
 // 16-byte vector word (two 64-bit halves) that may alias plane bytes and lie at any address;
 // elsewhere (a 16-bit build) one byte. WideValue is the value, WideWord the word in memory.
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(PC98_REAL_MODE)
 typedef uint64_t WideValue __attribute__((__vector_size__(16)));
 typedef uint64_t WideWord __attribute__((__vector_size__(16), __may_alias__, __aligned__(1)));
 #define PC98_HAVE_WORD64 1

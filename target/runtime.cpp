@@ -7,7 +7,8 @@
 // unchanged. DOS and the BIOS are the software interrupts themselves.
 //
 // Also here: the few library routines that the compiler emits calls to (memset, memcpy,
-// memmove, memcmp), and the state layout record with which an emulator finds the DriverState.
+// memmove, memcmp, 64-bit division), and the state layout record with which an emulator finds the
+// DriverState.
 #include <cstddef>
 #include <cstdint>
 
@@ -107,6 +108,48 @@ void* memmove(void* d, const void* s, size_t n) {
     }
     return d;
 }
+// 64-bit division, which the 386 does not have: binary long division. The 32-bit libgcc cannot
+// stand in, as its code is not assembled for a 16-bit code segment. A zero divisor gives 0 and
+// the dividend as remainder rather than a trap.
+uint64_t __udivmoddi4(uint64_t n, uint64_t d, uint64_t* rem) {
+    uint64_t q = 0, r = 0;
+    if (d != 0) {
+        for (int bit = 63; bit >= 0; --bit) {
+            r = r << 1 | (n >> bit & 1);
+            if (r >= d) {
+                r -= d;
+                q |= uint64_t(1) << bit;
+            }
+        }
+    } else {
+        r = n;
+    }
+    if (rem) *rem = r;
+    return q;
+}
+uint64_t __udivdi3(uint64_t n, uint64_t d) {
+    return __udivmoddi4(n, d, nullptr);
+}
+uint64_t __umoddi3(uint64_t n, uint64_t d) {
+    uint64_t r;
+    __udivmoddi4(n, d, &r);
+    return r;
+}
+// Signed: quotient truncated toward zero, remainder with the dividend's sign.
+int64_t __divdi3(int64_t n, int64_t d) {
+    const uint64_t un = n < 0 ? 0 - uint64_t(n) : uint64_t(n);
+    const uint64_t ud = d < 0 ? 0 - uint64_t(d) : uint64_t(d);
+    const uint64_t q = __udivmoddi4(un, ud, nullptr);
+    return int64_t((n < 0) != (d < 0) ? 0 - q : q);
+}
+int64_t __moddi3(int64_t n, int64_t d) {
+    const uint64_t un = n < 0 ? 0 - uint64_t(n) : uint64_t(n);
+    const uint64_t ud = d < 0 ? 0 - uint64_t(d) : uint64_t(d);
+    uint64_t r;
+    __udivmoddi4(un, ud, &r);
+    return int64_t(n < 0 ? 0 - r : r);
+}
+
 int memcmp(const void* a, const void* b, size_t n) {
     const auto* p = static_cast<const unsigned char*>(a);
     const auto* q = static_cast<const unsigned char*>(b);

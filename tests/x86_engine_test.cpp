@@ -1,0 +1,407 @@
+// The real image on the emulated 386: its header as the host sees it, the size rule for its own
+// layout, the same outputs as the native engine for the same calls (also in the strict mode),
+// and the harness's checks of the calling convention, each shown to catch a broken entry.
+// Skipped when the build has no real image or no emulated CPU.
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/image.h"
+#include "pc98gfx/entries.h"
+#include "platform/x86_engine.h"
+#include "support/state_text.h"
+#include "target/state_layout.h"
+
+namespace pc98::sim {
+namespace {
+
+uint16_t word_at(const std::vector<uint8_t>& im, uint32_t at) {
+    return uint16_t(im[at] | im[at + 1] << 8);
+}
+
+std::shared_ptr<FarCallEngine> engine(bool strict, std::string& why, uint64_t timeout_us = 0) {
+    X86Options o;
+    o.strict = strict;
+    if (timeout_us) o.timeout_us = timeout_us;
+    return make_x86_engine(o, &why);
+}
+
+SessionOptions on(std::shared_ptr<FarCallEngine> e) {
+    SessionOptions o;
+    o.engine = std::move(e);
+    return o;
+}
+
+TEST(X86Image, HeaderIsTheNativeOneAndTheImageIsOneSegment) {
+    std::string why;
+    const std::vector<uint8_t> im = read_real_image({}, &why);
+    if (im.empty()) GTEST_SKIP() << why;
+    EXPECT_LE(im.size(), 0x10000u);
+    // Byte for byte the native DriverHeader, but for the relocated segment word.
+    for (uint32_t i = 0; i < frame::kInitDriverOffset; ++i) {
+        if (i != frame::kRelocations[0] && i != frame::kRelocations[0] + 1u) {
+            EXPECT_EQ(im[i], frame::kDriverImage[i]) << "header offset " << i;
+        }
+    }
+    // The segment word is the data paragraph, where the description text lies at the native
+    // data offset.
+    const uint32_t text = word_at(im, 5) * 16u + word_at(im, 3);
+    ASSERT_LT(text + 37, im.size());
+    EXPECT_STREQ(reinterpret_cast<const char*>(&im[text]), frame::kDescriptionText);
+    // The GraphicsBiosBlock, which the BIOS reads through DS:BX, is at its data offset too.
+    const uint32_t block = word_at(im, 5) * 16u + frame::kGraphicsBiosBlockOffset;
+    EXPECT_EQ(0, std::memcmp(&im[block], frame::kGraphicsBiosBlock.data(), 8));
+}
+
+TEST(X86Engine, HandshakeAsNativeWithTheSizeOfThisImage) {
+    std::string why;
+    auto x86 = engine(false, why);
+    if (!x86) {
+        GTEST_SKIP() << why;
+    }
+    const std::vector<uint8_t> im = read_real_image({}, &why);
+    const uint32_t data = word_at(im, 5);
+    const uint16_t size = uint16_t(data + (im.size() - 1 - data * 16) / 16 + 2);
+    EXPECT_GE(size * 16u, im.size());
+    for (uint16_t tag : {0xA55A, 0xA55B, 0x0000}) {
+        Session native;
+        Session real(on(x86));
+        const Handshake n = native.init_driver(tag, 7);
+        const Handshake r = real.init_driver(tag, 7);
+        ASSERT_TRUE(r.call.ok) << r.call.error;
+        EXPECT_EQ(r.size, size) << tag;
+        EXPECT_EQ(n.size, frame::kDriverParagraphs);
+        EXPECT_EQ(r.reply_code, n.reply_code);
+        EXPECT_EQ(r.entry_table, (FarPtr{frame::kEntryTableOffset, real.code_segment()}));
+        EXPECT_EQ(r.color_count, n.color_count) << tag;
+        EXPECT_EQ(real.console(), native.console()) << tag;
+        ASSERT_EQ(real.dos_log().size(), native.dos_log().size()) << tag;
+        if (tag != 0xA55A) {
+            const DosCall& resize = real.dos_log()[0];
+            EXPECT_EQ(resize.function, 0x4A);
+            EXPECT_EQ(resize.in.es, real.code_segment());
+            EXPECT_EQ(resize.in.bx, size);
+            EXPECT_EQ(real.dos_log()[1].in.ds, real.code_segment());
+            EXPECT_EQ(real.dos_log()[1].in.dx, frame::kNoticeOffset);
+        }
+    }
+}
+
+// ---- The same outputs on both engines -------------------------------------------------------
+
+// A scenario plays a host on a Session and writes what the calls returned into the log.
+using Scenario = std::function<void(Session&, std::ostringstream&)>;
+
+void log_call(std::ostringstream& log, const char* what, const CallResult& r) {
+    log << what << ": " << (r.ok ? "ok" : r.error) << " ax=" << r.ax << " dx=" << r.dx
+        << " unbuilt=" << r.unbuilt_entry << "\n";
+}
+
+int entry(std::string_view name) {
+    return Session::entry_number(name);
+}
+
+CallResult call(Session& s, std::ostringstream& log, std::string_view name,
+                const std::vector<Arg>& args) {
+    CallResult r = s.call(entry(name), args);
+    log_call(log, std::string(name).c_str(), r);
+    return r;
+}
+
+// Everything the driver leaves behind that the two engines must agree on.
+std::string outputs(Session& s, const std::string& log) {
+    std::ostringstream o;
+    o << log << testing::state_text(s.state()) << s.console();
+    for (const BiosCall& b : s.bios_log()) {
+        o << "bios " << int(b.function) << " " << int(b.ch);
+        if (b.has_block)
+            for (uint8_t v : b.block)
+                o << " " << int(v);
+        o << "\n";
+    }
+    for (const DosCall& d : s.dos_log())
+        o << "dos " << int(d.function) << " carry=" << d.out.carry << "\n";
+    if (s.state().WorkBuffer.seg != 0) {
+        const std::vector<uint8_t> wb = s.read(s.state().WorkBuffer, kWorkBufferBytes);
+        o << "workbuf\n";
+        o.write(reinterpret_cast<const char*>(wb.data()), std::streamsize(wb.size()));
+    }
+    for (unsigned k = 0; k < 3; ++k)
+        o.write(reinterpret_cast<const char*>(s.plane(k)), kPlaneBytes);
+    return o.str();
+}
+
+// The first line where two outputs part, for a readable failure.
+std::string first_difference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    const size_t from = a.rfind('\n', i) == std::string::npos ? 0 : a.rfind('\n', i) + 1;
+    return "at byte " + std::to_string(i) + ": native \"" + a.substr(from, 80) + "\" x86 \"" +
+           b.substr(from, 80) + "\"";
+}
+
+struct NamedScenario {
+    const char* name;
+    Scenario play;
+};
+
+void open_screen(Session& s, std::ostringstream& log, int max_zoom = 4) {
+    call(s, log, "open_display", {s.host_alloc(2), max_zoom, s.host_alloc(1)});
+    call(s, log, "set_clip_window", {0, 0, 639, 399});
+}
+
+const NamedScenario kScenarios[] = {
+    {"buffers",
+     [](Session& s, std::ostringstream& log) {
+         FarPtr ws = s.host_alloc(2), st = s.host_alloc(1);
+         call(s, log, "alloc_buffers", {ws, 2, st});
+         log << "work_segment " << s.read16(ws) << " status " << int(s.read8(st)) << "\n";
+         call(s, log, "get_work_buffer", {});
+         call(s, log, "open_display", {ws, 0, st});
+         call(s, log, "close_display", {});
+         call(s, log, "free_buffers", {});
+         call(s, log, "get_work_buffer", {});
+         call(s, log, "open_display", {ws, 1, st});
+     }},
+    {"lines and rectangles",
+     [](Session& s, std::ostringstream& log) {
+         open_screen(s, log);
+         call(s, log, "set_color", {4});
+         call(s, log, "line_abs", {-50, -20, 700, 420});
+         call(s, log, "line_rel", {-300, 10});
+         call(s, log, "dashed_line_abs", {10, 390, 630, 5});
+         call(s, log, "bold_line_abs", {100, 100, 300, 140});
+         call(s, log, "bold_line_rel", {-20, 90});
+         call(s, log, "fill_rect", {20, 20, 200, 60});
+         call(s, log, "set_xor_mode", {});
+         call(s, log, "invert_rect", {30, 30, 400, 300});
+         call(s, log, "fill_rect", {0, 0, 639, 399});
+         call(s, log, "set_or_mode", {});
+         call(s, log, "clear_rect", {50, 50, 77, 333});
+         call(s, log, "draw_grid", {16});
+         call(s, log, "draw_grid_offset", {23, 5, -7});
+         call(s, log, "plot_points",
+              {3, s.host_bytes({10, 0, 10, 0, 0xFF, 0xFF, 1, 0, 0x20, 3, 0x80, 1})});
+         call(s, log, "get_screen_extent", {s.host_alloc(2), s.host_alloc(2)});
+     }},
+    {"curves, zoom and origin",
+     [](Session& s, std::ostringstream& log) {
+         open_screen(s, log, 4);
+         call(s, log, "set_color", {9});
+         call(s, log, "oval_abs", {320, 200, 90, 40, 0});
+         call(s, log, "oval_rel", {-100, 50, 30, 30, 1});
+         call(s, log, "wide_line_abs", {40, 300, 500, 350, 9, 0});
+         call(s, log, "wide_line_rel", {-200, -100, 14, 1});
+         call(s, log, "wide_arc", {320, 200, 420, 200, 320, 100, 100, 7});
+         call(s, log, "save_draw_state", {});
+         call(s, log, "set_zoom", {3});
+         call(s, log, "set_origin", {40, 20});
+         call(s, log, "set_clip_window", {-100, -100, 1800, 1100});
+         call(s, log, "oval_abs", {600, 500, 200, 90, 1});
+         call(s, log, "line_abs", {-100, -100, 1800, 1100});
+         call(s, log, "get_zoom", {});
+         call(s, log, "restore_draw_state", {});
+         call(s, log, "get_zoom", {});
+         call(s, log, "move_abs", {12, 34});
+         call(s, log, "move_rel", {-2, -4});
+     }},
+    {"text, bitmaps and identification",
+     [](Session& s, std::ostringstream& log) {
+         open_screen(s, log);
+         call(s, log, "set_color", {14});
+         call(s, log, "text_cstr_abs", {40, s.host_bytes({'H', 'e', 'l', 'l', 'o', 0}), 8, 8});
+         call(s, log, "text_pstr_rel", {s.host_bytes({3, 'a', 'b', 'c'}), 0, 16});
+         call(s, log, "sized_text_cstr_abs",
+              {255, s.host_bytes({'S', 'i', 'z', 'e', 'd', ' ', '9', 0}), 100, 100, 24});
+         call(s, log, "sized_text_pstr_abs", {s.host_bytes({2, 0x00, 0xFF}), 300, 100, 40});
+         call(s, log, "sized_text_cstr_rel", {3, s.host_bytes({'x', 'y', 'z', 'w', 0}), 5, 40, 12});
+         const FarPtr bits = s.host_bytes({0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x81, 0x3C, 0xC3});
+         for (int orientation = 0; orientation < 8; ++orientation)
+             call(s, log, "put_bitmap",
+                  {bits, 4, 2, 40 + 30 * orientation, 200, 15, 3, orientation});
+         call(s, log, "show_driver_id", {});
+     }},
+    {"cursor, screen area and band",
+     [](Session& s, std::ostringstream& log) {
+         open_screen(s, log);
+         call(s, log, "fill_rect", {100, 100, 300, 200});
+         call(s, log, "update_cursor", {1, 150, 150});
+         call(s, log, "update_cursor", {1, 153, 171});
+         call(s, log, "set_cursor_shape", {1, 25});
+         call(s, log, "update_cursor", {1, 600, 390});
+         call(s, log, "update_cursor", {0, 600, 390});
+         call(s, log, "save_screen_area", {96, 96, 310, 210});
+         call(s, log, "clear_rect", {0, 0, 639, 399});
+         call(s, log, "restore_screen_area", {});
+         FarPtr band = s.host_alloc(6);
+         call(s, log, "capture_band", {90, 40, band});
+         log << "band " << s.read16(band) << ":" << s.read16(far_add(band, 2)) << " "
+             << s.read16(far_add(band, 4)) << "\n";
+         call(s, log, "set_xor_highlight", {});
+         call(s, log, "fill_rect", {0, 0, 100, 100});
+         call(s, log, "get_color", {});
+         call(s, log, "no_op_entry", {1, 2, 3});
+         call(s, log, "close_display", {});
+     }},
+    {"every entry with arguments from a seeded generator",
+     [](Session& s, std::ostringstream& log) {
+         open_screen(s, log, 3);
+         uint32_t seed = 12345;
+         auto next = [&] {
+             seed = seed * 1103515245u + 12345u;
+             return seed >> 8;
+         };
+         std::vector<uint8_t> bytes(512);
+         for (uint8_t& b : bytes)
+             b = uint8_t(next());
+         const FarPtr data = s.host_bytes(bytes);
+         for (int round = 0; round < 6; ++round) {
+             for (int i = 0; i < kEntryCount; ++i) {
+                 const std::string_view name = kEntryInfo[i].name;
+                 if (name == "close_display" || name == "free_buffers" || name == "open_display" ||
+                     name == "alloc_buffers")
+                     continue;
+                 std::vector<Arg> args;
+                 for (const char* k = kEntryInfo[i].kinds; *k; ++k) {
+                     if (*k == 'd')
+                         args.push_back(far_add(data, uint16_t(next() % 256)));
+                     else if (*k == 'o')
+                         args.push_back(s.host_alloc(8));
+                     else if (name == "set_zoom")
+                         args.push_back(int(next() % 3) + 1);
+                     else
+                         args.push_back(int(next() % 1400) - 400);
+                 }
+                 log_call(log, kEntryInfo[i].name, s.call(i, args));
+             }
+         }
+     }},
+};
+
+class SameOutputs : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SameOutputs, OnBothEngines) {
+    std::string why;
+    auto x86 = engine(GetParam(), why);
+    if (!x86) {
+        GTEST_SKIP() << why;
+    }
+    for (const NamedScenario& sc : kScenarios) {
+        Session native;
+        Session real(on(x86));
+        std::ostringstream nlog, rlog;
+        native.init_driver(0xA55A);
+        const Handshake h = real.init_driver(0xA55A);
+        ASSERT_TRUE(h.call.ok) << h.call.error;
+        sc.play(native, nlog);
+        sc.play(real, rlog);
+        const std::string a = outputs(native, nlog.str()), b = outputs(real, rlog.str());
+        EXPECT_TRUE(a == b) << sc.name << ": " << first_difference(a, b);
+        // Every call came back as the convention demands.
+        std::istringstream lines(rlog.str());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(": ok ") == std::string::npos && line.rfind("work_segment", 0) != 0 &&
+                line.rfind("band", 0) != 0)
+                ADD_FAILURE() << sc.name << ": " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X86Engine, SameOutputs, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Strict" : "Mapped";
+                         });
+
+// ---- The harness catches what breaks the convention -----------------------------------------
+
+// Machine code put in place of an entry's slot, and what the harness must say about it.
+struct Breach {
+    const char* name;
+    const char* entry;
+    std::vector<uint8_t> code;
+    bool strict;
+    const char* expect; // in the error; null: the call must pass
+};
+
+const Breach kBreaches[] = {
+    {"wrong_argument_bytes", "set_color", {0xCA, 0x04, 0x00}, false, "SP"},
+    {"ebx", "close_display", {0x66, 0x31, 0xDB, 0xCB}, false, "EBX"},
+    {"upper_half_of_ecx", "close_display", {0x66, 0x81, 0xF1, 0, 0, 1, 0, 0xCB}, false, "ECX"},
+    {"esi", "close_display", {0x66, 0x31, 0xF6, 0xCB}, false, "ESI"},
+    {"edi", "close_display", {0x66, 0x31, 0xFF, 0xCB}, false, "EDI"},
+    {"ebp", "close_display", {0x66, 0x31, 0xED, 0xCB}, false, "EBP"},
+    {"ds", "close_display", {0x0E, 0x1F, 0xCB}, false, "DS"},
+    {"direction_flag", "close_display", {0xFD, 0xCB}, false, "DF"},
+    {"ebx_of_wide_line_rel_is_free",
+     "wide_line_rel",
+     {0x66, 0x31, 0xDB, 0xCA, 8, 0},
+     false,
+     nullptr},
+    {"eax_edx_es_are_free",
+     "close_display",
+     {0x66, 0x31, 0xC0, 0x66, 0x31, 0xD2, 0x0E, 0x07, 0xCB},
+     false,
+     nullptr},
+    {"breakpoint", "close_display", {0xCC}, false, "breakpoint"},
+    // mov byte [0], 1 through the host's DS: the bottom of the host stack, outside the frame.
+    {"stray_write", "close_display", {0xC6, 0x06, 0, 0, 1, 0xCB}, true, "stray write"},
+    {"stray_write_unchecked", "close_display", {0xC6, 0x06, 0, 0, 1, 0xCB}, false, nullptr},
+    // push ds; mov ax, 7000h; mov ds, ax; mov al, [0]; pop ds; retf: free DOS memory.
+    {"stray_read",
+     "close_display",
+     {0x1E, 0xB8, 0x00, 0x70, 0x8E, 0xD8, 0xA0, 0, 0, 0x1F, 0xCB},
+     true,
+     "stray read"},
+    // mov byte [0010h] with DS = C000h: just past the green plane window.
+    {"write_past_the_planes",
+     "close_display",
+     {0x1E, 0xB8, 0x00, 0xC0, 0x8E, 0xD8, 0xC6, 0x06, 0x10, 0, 1, 0x1F, 0xCB},
+     true,
+     "stray write"},
+};
+
+class Harness : public ::testing::TestWithParam<Breach> {};
+
+TEST_P(Harness, Catches) {
+    const Breach& b = GetParam();
+    std::string why;
+    auto x86 = engine(b.strict, why);
+    if (!x86) {
+        GTEST_SKIP() << why;
+    }
+    Session s(on(x86));
+    ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
+    s.write({s.entry_offset(entry(b.entry)), s.code_segment()}, b.code);
+    std::vector<Arg> args;
+    for (const char* k = kEntryInfo[entry(b.entry)].kinds; *k; ++k)
+        args.push_back(*k == 'd' || *k == 'o' ? Arg(s.host_alloc(8)) : Arg(0));
+    const CallResult r = s.call(entry(b.entry), args);
+    if (!b.expect) {
+        EXPECT_TRUE(r.ok) << r.error;
+    } else {
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(b.expect), std::string::npos) << r.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X86Engine, Harness, ::testing::ValuesIn(kBreaches),
+                         [](const ::testing::TestParamInfo<Breach>& p) { return p.param.name; });
+
+TEST(X86Engine, AnEntryThatNeverReturnsIsStopped) {
+    std::string why;
+    auto x86 = engine(false, why, 200'000);
+    if (!x86) GTEST_SKIP() << why;
+    Session s(on(x86));
+    ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
+    s.write({s.entry_offset(entry("close_display")), s.code_segment()}, {0xEB, 0xFE});
+    const CallResult r = s.call(entry("close_display"), {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("still running"), std::string::npos) << r.error;
+}
+
+} // namespace
+} // namespace pc98::sim
