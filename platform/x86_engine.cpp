@@ -20,12 +20,6 @@ namespace pc98::sim {
 
 namespace {
 
-std::string hex(uint32_t v, int digits) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%0*X", digits, unsigned(v));
-    return b;
-}
-
 std::string image_path_for(const X86Options& o) {
     if (!o.image_path.empty()) return o.image_path;
     if (const char* env = std::getenv("PC98GFX_REAL_IMAGE"); env && *env) return env;
@@ -77,6 +71,12 @@ std::vector<uint8_t> read_real_image(const X86Options& options, std::string* err
 #if defined(PC98_HAVE_UNICORN)
 
 namespace {
+
+std::string hex(uint32_t v, int digits) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%0*X", digits, unsigned(v));
+    return b;
+}
 
 // Field sizes of the native DriverState, in the order of PC98_STATE_FIELDS.
 #define PC98_NATIVE_SIZE(field) uint16_t(sizeof(DriverState::field)),

@@ -4,12 +4,15 @@
 # GCC for a 386 in real mode (-m16: 32-bit code with operand and address size prefixes), linked
 # with the entry code of target/entry.asm into one flat segment (target/driver.ld). It is built
 # when nasm and a GCC that can compile with -m16 (the i386 multilib headers) are present, and is
-# skipped otherwise without failing the native build.
+# skipped otherwise without failing the native build (-DPC98_BUILD_REAL_IMAGE=OFF skips it too).
 #
 # The x86 engine (platform/x86_engine.cpp) uses Unicorn when libunicorn is found; without it the
-# engine reports that it is unavailable and its tests skip.
+# engine reports that it is unavailable and its tests skip (-DPC98_USE_UNICORN=OFF: the same).
 
 include(CheckCXXSourceCompiles)
+
+option(PC98_BUILD_REAL_IMAGE "Build the real 16-bit image when its tools are present" ON)
+option(PC98_USE_UNICORN "Build the x86 engine when libunicorn is present" ON)
 
 set(PC98_REAL_FLAGS
   -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
@@ -24,7 +27,8 @@ find_program(PC98_LD NAMES ld.bfd ld)
 find_program(PC98_OBJCOPY objcopy)
 
 set(PC98_REAL_IMAGE "")
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND PC98_NASM AND PC98_LD AND PC98_OBJCOPY)
+if(PC98_BUILD_REAL_IMAGE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND PC98_NASM AND PC98_LD
+   AND PC98_OBJCOPY)
   set(CMAKE_REQUIRED_FLAGS "-m16 -march=i386 -ffreestanding")
   set(CMAKE_REQUIRED_QUIET ON)
   set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY) # compile only: there is no 16-bit libc
@@ -81,12 +85,13 @@ if(PC98_HAVE_M16)
   add_dependencies(pc98gfx_tests pc98gfx_real_image)
   message(STATUS "pc98gfx: building the real image ${PC98_REAL_IMAGE}")
 else()
-  message(STATUS "pc98gfx: no real image (needs GCC with -m16 multilib headers, nasm, ld, objcopy)")
+  message(STATUS "pc98gfx: no real image (needs GCC with the -m16 multilib headers, nasm, ld, "
+    "objcopy)")
 endif()
 
 find_path(PC98_UNICORN_INCLUDE unicorn/unicorn.h)
 find_library(PC98_UNICORN_LIBRARY unicorn)
-if(PC98_UNICORN_INCLUDE AND PC98_UNICORN_LIBRARY)
+if(PC98_USE_UNICORN AND PC98_UNICORN_INCLUDE AND PC98_UNICORN_LIBRARY)
   target_include_directories(pc98gfx PRIVATE ${PC98_UNICORN_INCLUDE})
   target_compile_definitions(pc98gfx PRIVATE PC98_HAVE_UNICORN=1)
   target_link_libraries(pc98gfx PUBLIC ${PC98_UNICORN_LIBRARY})

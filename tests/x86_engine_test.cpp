@@ -364,6 +364,10 @@ const Breach kBreaches[] = {
      "stray write"},
 };
 
+void PrintTo(const Breach& b, std::ostream* os) {
+    *os << b.name;
+}
+
 class Harness : public ::testing::TestWithParam<Breach> {};
 
 TEST_P(Harness, Catches) {
