@@ -18,6 +18,7 @@
 
 #include "host/outputs.h"
 #include "host/runner.h"
+#include "platform/x86_engine.h"
 
 #ifndef PC98_VERSION
 #define PC98_VERSION "unknown"
@@ -51,6 +52,7 @@ constexpr const char* kToolHelp =
 
 constexpr const char* kRunHelp =
     "Usage: pc98gfx run SCRIPT [--png FILE] [--planes FILE] [--workbuf FILE] [--state FILE]\n"
+    "                          [--engine NAME]\n"
     "Loads a fresh driver into a fresh simulated machine and runs the calls of the call script\n"
     "SCRIPT ('-' reads standard input) in order, through the driver's entry table.\n"
     "\n"
@@ -63,6 +65,9 @@ constexpr const char* kRunHelp =
     "      --planes FILE   write raw plane memory: blue, red, green, 32768 bytes each\n"
     "      --workbuf FILE  write the 16384-byte WorkBuffer (an empty file while there is none)\n"
     "      --state FILE    write the driver state after the last call as JSON\n"
+    "      --engine NAME   native (default): the driver's C++ procedures run the calls;\n"
+    "                      x86: the real 16-bit image runs them on an emulated 386;\n"
+    "                      x86-strict: the same, stopping at any stray memory access\n"
     "  -h, --help          show this help\n"
     "\n"
     "A script is one call per line: an entry name and its arguments; '#' starts a comment.\n"
@@ -72,12 +77,13 @@ constexpr const char* kRunHelp =
     "written.\n";
 
 constexpr const char* kDemoHelp =
-    "Usage: pc98gfx demo [--png FILE]\n"
+    "Usage: pc98gfx demo [--png FILE] [--engine NAME]\n"
     "Runs the embedded demo script (examples/demo.calls), which shows every drawing entry at\n"
     "work on one screen, and writes the screen as a PNG.\n"
     "\n"
     "Options:\n"
     "      --png FILE  where to write the picture (default demo.png)\n"
+    "      --engine NAME  native, x86 or x86-strict, as for 'pc98gfx run'\n"
     "  -h, --help      show this help\n";
 
 constexpr const char* kHeaderHelp =
@@ -100,6 +106,27 @@ int usage_error(std::string_view command, const std::string& message) {
     std::string cmd = command.empty() ? "pc98gfx" : "pc98gfx " + std::string(command);
     say(stderr, cmd + ": " + message + "\nTry '" + cmd + " --help' for more information.\n");
     return kExitUsage;
+}
+
+// The machine for --engine NAME: "native" (or none) runs the driver's C++ procedures; "x86" and
+// "x86-strict" run the real image on the emulated CPU (platform/x86_engine.h).
+bool session_for(std::string_view command, const std::string& engine, sim::SessionOptions& session,
+                 int& status) {
+    if (engine.empty() || engine == "native") return true;
+    if (engine != "x86" && engine != "x86-strict") {
+        status = usage_error(command, "unknown engine '" + engine + "' (native, x86, x86-strict)");
+        return false;
+    }
+    sim::X86Options o;
+    o.strict = engine == "x86-strict";
+    std::string why;
+    session.engine = sim::make_x86_engine(o, &why);
+    if (!session.engine) {
+        say(stderr, "pc98gfx: the x86 engine cannot run: " + why + "\n");
+        status = kExitFile;
+        return false;
+    }
+    return true;
 }
 
 // One long option of a command. `value` receives the argument of options that take one.
@@ -285,7 +312,7 @@ void report(const RunOutput& run) {
 }
 
 int cmd_run(int argc, char** argv) {
-    std::string png, planes, workbuf, state;
+    std::string png, planes, workbuf, state, engine;
     bool help = false;
     std::vector<std::string> pos;
     int status = 0;
@@ -294,6 +321,7 @@ int cmd_run(int argc, char** argv) {
                         {"planes", &planes, nullptr},
                         {"workbuf", &workbuf, nullptr},
                         {"state", &state, nullptr},
+                        {"engine", &engine, nullptr},
                         {"help", nullptr, &help}},
                        pos, status))
         return status;
@@ -304,9 +332,11 @@ int cmd_run(int argc, char** argv) {
     if (pos.empty()) return usage_error("run", "missing SCRIPT (a file, or - for standard input)");
     if (pos.size() > 1) return usage_error("run", "unexpected argument '" + pos[1] + "'");
 
+    sim::SessionOptions session;
+    if (!session_for("run", engine, session, status)) return status;
     std::string text;
     if (!read_script(pos[0], text)) return kExitFile;
-    RunOutput run = run_script(text, pos[0] == "-" ? "<stdin>" : pos[0]);
+    RunOutput run = run_script(text, pos[0] == "-" ? "<stdin>" : pos[0], session);
     if (run.status == kRefused) {
         say(stderr, run.diagnostics);
         return kExitUsage;
@@ -325,19 +355,23 @@ int cmd_run(int argc, char** argv) {
 }
 
 int cmd_demo(int argc, char** argv) {
-    std::string png = "demo.png";
+    std::string png = "demo.png", engine;
     bool help = false;
     std::vector<std::string> pos;
     int status = 0;
-    if (!parse_options("demo", argc, argv, {{"png", &png, nullptr}, {"help", nullptr, &help}}, pos,
-                       status))
+    if (!parse_options(
+            "demo", argc, argv,
+            {{"png", &png, nullptr}, {"engine", &engine, nullptr}, {"help", nullptr, &help}}, pos,
+            status))
         return status;
     if (help) {
         say(stdout, kDemoHelp);
         return kExitOk;
     }
     if (!pos.empty()) return usage_error("demo", "unexpected argument '" + pos[0] + "'");
-    RunOutput run = run_script(kDemoScript, "demo.calls");
+    sim::SessionOptions session;
+    if (!session_for("demo", engine, session, status)) return status;
+    RunOutput run = run_script(kDemoScript, "demo.calls", session);
     if (run.status == kRefused) {
         say(stderr, run.diagnostics);
         return kExitUsage;

@@ -88,8 +88,9 @@ const Plans& plans() {
 
 class Runner {
   public:
-    Runner(const Script& script, std::string_view file_name, RunOutput& out)
-        : script_(script), file_(file_name), out_(out) {}
+    Runner(const Script& script, std::string_view file_name, RunOutput& out,
+           const sim::SessionOptions& session)
+        : script_(script), file_(file_name), out_(out), s_(session) {}
 
     void run() {
         size_t first = 0;
@@ -274,13 +275,15 @@ class Runner {
 
 } // namespace
 
-RunOutput run_calls(const Script& script, std::string_view file_name) {
+RunOutput run_calls(const Script& script, std::string_view file_name,
+                    const sim::SessionOptions& session) {
     RunOutput out;
-    Runner(script, file_name, out).run();
+    Runner(script, file_name, out, session).run();
     return out;
 }
 
-RunOutput run_script(std::string_view text, std::string_view file_name) {
+RunOutput run_script(std::string_view text, std::string_view file_name,
+                     const sim::SessionOptions& session) {
     Script script;
     ParseError err;
     if (!parse_script(text, script, err)) {
@@ -289,7 +292,7 @@ RunOutput run_script(std::string_view text, std::string_view file_name) {
         out.diagnostics = format_error(file_name, err);
         return out;
     }
-    return run_calls(script, file_name);
+    return run_calls(script, file_name, session);
 }
 
 std::string header_listing() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/script.h"
+#include "platform/session.h"
 
 namespace pc98::host {
 
@@ -37,11 +38,15 @@ struct RunOutput {
     std::string state;            // the driver state as JSON (empty when refused)
 };
 
-// Parses and runs a script. `file_name` is used in diagnostics only.
-RunOutput run_script(std::string_view text, std::string_view file_name);
+// Parses and runs a script. `file_name` is used in diagnostics only. `session` sets up the
+// machine; its engine, when given, runs the calls (the x86 engine: the real image on an emulated
+// CPU, platform/x86_engine.h).
+RunOutput run_script(std::string_view text, std::string_view file_name,
+                     const sim::SessionOptions& session = {});
 
 // Runs an already parsed script.
-RunOutput run_calls(const Script& script, std::string_view file_name);
+RunOutput run_calls(const Script& script, std::string_view file_name,
+                    const sim::SessionOptions& session = {});
 
 // The DriverHeader bytes of a freshly loaded image (offsets 0x00 to 0xDA) as a hex dump, then
 // the EntryTable: number, name, offset and argument bytes.

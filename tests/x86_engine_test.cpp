@@ -3,14 +3,20 @@
 // and the harness's checks of the calling convention, each shown to catch a broken entry.
 // Skipped when the build has no real image or no emulated CPU.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "frame/image.h"
+#include "host/runner.h"
 #include "pc98gfx/entries.h"
 #include "platform/x86_engine.h"
 #include "support/state_text.h"
@@ -315,6 +321,77 @@ INSTANTIATE_TEST_SUITE_P(X86Engine, SameOutputs, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
                              return p.param ? "Strict" : "Mapped";
                          });
+
+// Every example script gives the same result lines (but for the size init_driver reports),
+// planes, WorkBuffer and state through the host tool's runner on both engines.
+TEST(X86Engine, ExamplesRunAlikeOnBothEngines) {
+    std::string why;
+    auto x86 = engine(true, why);
+    if (!x86) {
+        GTEST_SKIP() << why;
+    }
+    const uint16_t native_size = frame::kDriverParagraphs;
+    int scripts = 0;
+    for (const auto& f : std::filesystem::directory_iterator(PC98_SOURCE_DIR "/examples")) {
+        if (f.path().extension() != ".calls") continue;
+        ++scripts;
+        std::ifstream in(f.path());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        const std::string name = f.path().filename().string();
+        const host::RunOutput a = host::run_script(text, name);
+        host::RunOutput b = host::run_script(text, name, on(x86));
+        EXPECT_EQ(b.status, a.status) << name << ": " << b.diagnostics;
+        // The one difference: the size of the image init_driver reports.
+        if (size_t at = b.results.find("init_driver -> "); at != std::string::npos) {
+            const size_t end = b.results.find(' ', at + 15);
+            b.results.replace(at + 15, end - at - 15, std::to_string(native_size));
+        }
+        EXPECT_EQ(b.results, a.results) << name;
+        EXPECT_EQ(b.notice, a.notice) << name;
+        EXPECT_TRUE(b.planes == a.planes) << name;
+        EXPECT_TRUE(b.workbuf == a.workbuf) << name;
+        EXPECT_EQ(b.state, a.state) << name;
+    }
+    EXPECT_GT(scripts, 0);
+}
+
+#if defined(PC98_TOOL)
+// The tool's --engine option: the x86 engine prints what the native one prints; an unknown
+// engine is a usage error.
+TEST(X86Engine, ToolRunsAScriptOnEitherEngine) {
+    std::string why;
+    if (!engine(false, why)) {
+        GTEST_SKIP() << why;
+    }
+    char tmpl[] = "/tmp/pc98gfx_x86_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::ofstream(dir + "/s.calls") << "open_display @ 2 @\nset_clip_window 0 0 639 399\n"
+                                       "line_abs 0 0 100 50\nget_work_buffer\nget_color\n";
+    auto run = [&](const std::string& engine_option, const std::string& out) {
+        const std::string cmd = std::string("'") + PC98_TOOL + "' run '" + dir + "/s.calls' " +
+                                engine_option + " --planes '" + dir + "/" + out + ".planes' > '" +
+                                dir + "/" + out + ".txt' 2> '" + dir + "/" + out + ".err'";
+        const int st = std::system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    auto slurp = [&](const std::string& name) {
+        std::ifstream f(dir + "/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(run("", "native"), 0);
+    EXPECT_EQ(run("--engine x86", "x86"), 0) << slurp("x86.err");
+    EXPECT_EQ(run("--engine=x86-strict", "strict"), 0) << slurp("strict.err");
+    EXPECT_EQ(slurp("x86.txt"), slurp("native.txt"));
+    EXPECT_EQ(slurp("strict.txt"), slurp("native.txt"));
+    EXPECT_TRUE(slurp("x86.planes") == slurp("native.planes"));
+    EXPECT_FALSE(slurp("native.txt").empty());
+    EXPECT_EQ(run("--engine bogus", "bogus"), 2);
+    EXPECT_NE(slurp("bogus.err").find("unknown engine 'bogus'"), std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+#endif
 
 // ---- The harness catches what breaks the convention -----------------------------------------
 
