@@ -62,6 +62,15 @@ Session::Session(const SessionOptions& options) {
         throw std::runtime_error("the free memory cannot be set to " +
                                  std::to_string(options.free_paragraphs) + " paragraphs");
     machine_.clear_logs();
+    if (WriteGuard::enabled_by_default() && !engine_) set_write_guard(true);
+}
+
+// With an engine the driver runs as machine code, which the engine's strict mode watches.
+void Session::set_write_guard(bool on) {
+#ifdef PC98_WRITE_GUARD
+    if (on && !guard_ && !engine_) guard_ = std::make_unique<WriteGuard>(machine_);
+#endif
+    if (!on) guard_.reset();
 }
 
 FarPtr Session::host_alloc(size_t bytes) {
@@ -118,6 +127,9 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     regs.ss = host_segment_;
     regs.sp = sp_;
     st_.unbuilt_entry = -1;
+    // The write guard watches the C++ procedures; an engine has its own strict mode.
+    const bool guarded =
+        !engine_ && guard_ && guard_->begin_far_call(st_, offset, host_segment_, sp_);
     CallResult r;
     r.ok = true;
     if (engine_) {
@@ -126,6 +138,7 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     } else {
         frame::far_call(st_, offset, regs);
     }
+    const std::string guard_report = guarded ? guard_->end(st_) : std::string();
     sp_ = regs.sp;
     r.ax = regs.ax;
     r.dx = regs.dx;
@@ -134,6 +147,10 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
         r.ok = false;
         r.error = "the driver returned to " + where(regs.cs, regs.ip) + " instead of " +
                   where(kReturnCs, kReturnIp);
+    }
+    if (!guard_report.empty()) {
+        r.ok = false;
+        r.error = guard_report;
     }
     return r;
 }

@@ -26,6 +26,10 @@
 //
 // The typed entries (pc98gfx/entries.h) work on the same state: pc98::set_color(s.state(), 3).
 //
+// Write guard (platform/write_guard.h): a Session constructed while
+// WriteGuard::enabled_by_default() is set runs every far call under a guard; a call that writes
+// where it may not comes back not ok, with the guard's report as its error.
+//
 // Host memory: host_alloc(n) gives a zero-filled, paragraph-aligned area of the host data area as
 // a far pointer (offset 0); host_bytes(...) copies bytes into a new area. host_mark() and
 // host_release(mark) give back everything allocated after the mark. Areas stay valid until they
@@ -50,6 +54,7 @@
 #include "frame/far_call.h"
 #include "pc98gfx/driver_state.h"
 #include "platform/machine.h"
+#include "platform/write_guard.h"
 
 namespace pc98::sim {
 
@@ -159,6 +164,11 @@ class Session {
     // The number of the entry called `name`, or -1.
     static int entry_number(std::string_view name);
 
+    // The guard of this Session's calls, or nullptr when it runs without one (always without
+    // one when an engine runs the calls).
+    WriteGuard* write_guard() { return guard_.get(); }
+    void set_write_guard(bool on);
+
     // The machine's outputs.
     const uint8_t* plane(unsigned k) const { return pc98::plane(machine_.platform(), k); }
     const std::string& console() const { return machine_.console(); }
@@ -180,6 +190,7 @@ class Session {
     uint16_t sp_ = 0;
     size_t host_next_ = 0;  // next free paragraph of the host data area, from its start
     size_t host_limit_ = 0; // paragraphs of the host data area
+    std::unique_ptr<WriteGuard> guard_;
 };
 
 } // namespace pc98::sim

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,39 @@ template <class T> sim::Arg to_arg(T v) {
     return sim::Arg(int32_t(v));
 }
 
+// Runs the scope of one typed call under the Session's write guard (when it has one), with the
+// far pointers among the arguments that the entry writes through as its out-areas. A finding
+// goes to the guard's handler.
+class GuardedCall {
+  public:
+    template <class... A> GuardedCall(sim::Session& s, int entry, std::tuple<A...> args) : s_(s) {
+        sim::WriteGuard* g = s.write_guard();
+        if (!g || entry < 0) return;
+        const char* kinds = kEntryInfo[entry].kinds;
+        std::vector<FarPtr> outs;
+        size_t k = 0;
+        std::apply(
+            [&](auto... a) {
+                [[maybe_unused]] auto take = [&](auto v) {
+                    if constexpr (std::is_same_v<decltype(v), FarPtr>)
+                        if (kinds[k] == 'o') outs.push_back(v);
+                    ++k;
+                };
+                (take(a), ...);
+            },
+            args);
+        g->begin(s.state(), entry, outs.data(), outs.size());
+    }
+    GuardedCall(const GuardedCall&) = delete;
+    GuardedCall& operator=(const GuardedCall&) = delete;
+    ~GuardedCall() {
+        if (sim::WriteGuard* g = s_.write_guard(); g && g->active()) g->end(s_.state());
+    }
+
+  private:
+    sim::Session& s_;
+};
+
 class EntryCaller {
   public:
     EntryCaller(sim::Session& s, bool binary) : s_(s), binary_(binary) {}
@@ -47,8 +82,12 @@ class EntryCaller {
 
     template <auto F, class... A> auto run(A... args) {
         using R = decltype(F(std::declval<DriverState&>(), args...));
-        if (!binary_) return F(s_.state(), args...);
         const int n = entry_number_of<F>();
+        if (!binary_) {
+            // The typed call runs under the Session's write guard as a far call does.
+            GuardedCall guarded(s_, n, std::make_tuple(args...));
+            return F(s_.state(), args...);
+        }
         sim::CallResult r = s_.call(n, {to_arg(args)...});
         EXPECT_TRUE(r.ok) << "entry " << n << ": " << r.error;
         if constexpr (std::is_same_v<R, uint8_t>)
