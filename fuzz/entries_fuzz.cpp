@@ -1,0 +1,270 @@
+// Fuzz target: a fresh machine and driver per input, then a sequence of entry calls through the
+// binary far-call path with arbitrary words, arbitrary far pointers and arbitrary host data, with
+// DOS memory sizes, refused allocations and a damaged MCB chain mixed in.
+//
+// Every call runs under the strict write guard (platform/write_guard.h) with the work budget of
+// fuzz_support.h; a finding aborts. After the last call the host closes the display: then the
+// driver must hold no block.
+//
+// Input, read from the front (missing bytes read as 0):
+//   byte 0        setup: bits 0-1 the free memory (all, a chosen amount, near one of the sizes
+//                 the blocks need), bits 2-3 the handshake (tag A55Ah, A55Bh, any word, none)
+//   then records  op byte: 0-51 the entry of that number with its arguments, 52 init_driver,
+//                 53 set the free memory, 54 refuse a later allocation, 55 damage the MCB chain,
+//                 56 the host writes bytes into the WorkBuffer, 57 into the ScaleTable; others
+//                 are entries (op mod 52)
+//   a word        selector byte: 0-63 a small signed value (the next byte), 64-127 one of the
+//                 interesting values, otherwise the next two bytes
+//   a far pointer selector byte (mod 10): a host area filled from the input, any segment and
+//                 offset, a host area at the end of its segment, the WorkBuffer, the ScaleTable,
+//                 the driver's image, a plane, 0000:0000, an MCB, the host stack
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "pc98gfx/entries.h"
+#include "platform/session.h"
+
+namespace pc98::fuzz {
+namespace {
+
+class Reader {
+  public:
+    Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+    bool empty() const { return i_ >= n_; }
+    uint8_t byte() { return i_ < n_ ? d_[i_++] : 0; }
+    uint16_t raw16() {
+        const uint16_t lo = byte();
+        return uint16_t(lo | byte() << 8);
+    }
+
+  private:
+    const uint8_t* d_;
+    size_t n_;
+    size_t i_ = 0;
+};
+
+constexpr uint16_t kInteresting[] = {
+    0,      1,      2,      3,      7,      8,      15,     16,     51,     52,     80,
+    102,    103,    204,    205,    255,    256,    399,    400,    401,    639,    640,
+    641,    1000,   1279,   4095,   4096,   8190,   8191,   8192,   16383,  16384,  16385,
+    32766,  32767,  0x8000, 0x8001, 0xFFFF, 0xFFFE, 0xFFF8, 0xFF00, 0x00FF, 0x7FFF, 0x0400,
+    0x0401, 0x0402, 0x1000, 0x4000, 0xC000, 0xFC18, 0xFE70, 0xFD80, 0x5555, 0xAAAA};
+
+uint16_t word(Reader& in) {
+    const uint8_t sel = in.byte();
+    if (sel < 64) return uint16_t(int16_t(int8_t(in.byte())));
+    if (sel < 128) return kInteresting[in.byte() % std::size(kInteresting)];
+    return in.raw16();
+}
+
+// Free memory amounts near what the blocks need: the WorkBuffer with filler room (0x402), the
+// largest ScaleTable (4097 + 2), both, and a little less and more.
+uint32_t memory_amount(Reader& in, uint32_t all) {
+    static constexpr uint32_t kNear[] = {0x402, 0x401, 4099, 4099 + 0x402, 161 + 2 + 0x402,
+                                         163,   0,     1,    0x400,        4098};
+    const uint8_t sel = in.byte();
+    uint32_t v = sel < 128 ? kNear[sel % std::size(kNear)] + (in.byte() % 5) - 2 : in.raw16();
+    return v > all ? all : v;
+}
+
+std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v);
+    return b;
+}
+
+// PC98_FUZZ_TRACE=1 prints every call with its arguments (words as unsigned), for replaying a
+// finding: fuzz/run.sh --replay FILE.
+const bool trace = std::getenv("PC98_FUZZ_TRACE") != nullptr;
+
+struct Harness {
+    sim::Session s;
+    uint32_t all_free = 0;
+
+    uint16_t offsets[kEntryCount] = {};
+
+    Harness() {
+        s.write_guard()->set_strict(true);
+        for (int i = 0; i < kEntryCount; ++i)
+            offsets[i] = s.entry_offset(i);
+    }
+
+    // A host area of `bytes`, its first `filled` bytes from the input, the rest 0; released
+    // after the call.
+    FarPtr area(Reader& in, size_t filled, size_t bytes) {
+        FarPtr p = s.host_alloc(bytes);
+        for (size_t i = 0; i < filled; ++i)
+            s.write8(far_add(p, uint16_t(i)), in.byte());
+        return p;
+    }
+
+    FarPtr pointer(Reader& in) {
+        const DriverState& st = s.state();
+        switch (in.byte() % 10) {
+        case 0: {
+            const size_t n = size_t(in.byte()) * 4 + 1;
+            FarPtr p = area(in, n, n + 16);
+            return far_add(p, uint16_t(in.byte() & 15));
+        }
+        case 1: {
+            const uint16_t off = in.raw16();
+            return {off, in.raw16()};
+        }
+        case 2: {
+            // The data lies at the end of a segment whose offsets wrap to its start.
+            FarPtr p = area(in, 16, 64);
+            return {uint16_t(0xFFF0 + (in.byte() & 15)), uint16_t(p.seg - 0x0FFF)};
+        }
+        case 3:
+            return {uint16_t(word(in) & 0x3FFF), st.WorkBuffer.seg};
+        case 4:
+            return {word(in), st.ScaleTable};
+        case 5:
+            return {word(in), st.code_segment};
+        case 6:
+            return {uint16_t(word(in) & 0x7FFF), kPlaneSegment[in.byte() % 3]};
+        case 7:
+            return {0, 0};
+        case 8:
+            return {uint16_t(in.byte() & 15),
+                    uint16_t(st.WorkBuffer.seg != 0 ? st.WorkBuffer.seg - 1 : sim::kArenaStart)};
+        default:
+            return {uint16_t(s.sp() - 16 + (in.byte() & 31)), s.ss()};
+        }
+    }
+
+    void check(const sim::CallResult& r, int entry) {
+        if (!r.ok) finding(std::string("entry ") + std::to_string(entry) + ": " + r.error);
+        ++totals().calls;
+        if (const uint64_t w = s.write_guard()->last_work(); w > totals().max_work)
+            totals().max_work = w;
+    }
+
+    void entry(Reader& in, int n) {
+        const char* kinds = kEntryInfo[n].kinds;
+        std::vector<sim::Arg> args;
+        const size_t mark = s.host_mark();
+        for (const char* k = kinds; *k; ++k) {
+            if (*k == 'd' || *k == 'o')
+                args.emplace_back(pointer(in));
+            else
+                args.emplace_back(int32_t(word(in)));
+        }
+        if (trace) {
+            std::string line = kEntryInfo[n].name;
+            for (const sim::Arg& a : args) {
+                line += ' ';
+                line += a.is_far ? hex4(a.ptr.seg) + ":" + hex4(a.ptr.off) : std::to_string(a.word);
+            }
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        // Through the EntryTable offsets learnt at loading: a pointer the host passes may name
+        // the driver's own image, and the driver writes through it as told.
+        const uint16_t sp = s.sp();
+        for (const sim::Arg& a : args) {
+            if (a.is_far)
+                s.push(a.ptr);
+            else
+                s.push(a.word);
+        }
+        const sim::CallResult r = s.far_call(s.code_segment(), offsets[size_t(n)]);
+        check(r, n);
+        if (s.sp() != sp) finding(std::string(kEntryInfo[n].name) + " left the stack off");
+        if ((n == 0 || n == 2) && r.ax != 0) finding("the buffer entries return 0");
+        s.host_release(mark);
+    }
+
+    void run(Reader& in) {
+        all_free = s.machine().free_paragraphs();
+        const uint8_t setup = in.byte();
+        if ((setup & 3) == 1 || (setup & 3) == 2)
+            s.machine().set_free_memory(memory_amount(in, all_free));
+        switch (setup >> 2 & 3) {
+        case 0:
+            check(s.init_driver(0xA55A).call, -1);
+            break;
+        case 1:
+            check(s.init_driver(0xA55B).call, -1);
+            break;
+        case 2:
+            check(s.init_driver(in.raw16(), in.raw16()).call, -1);
+            break;
+        default:
+            break; // no handshake: the entries work on the state of a freshly loaded image
+        }
+        bool damaged = false;
+        for (int calls = 0; calls < 96 && !in.empty(); ++calls) {
+            const uint8_t op = in.byte();
+            DriverState& st = s.state();
+            switch (op) {
+            case 52: {
+                const size_t mark = s.host_mark();
+                check(s.call_offset(0, {pointer(in)}), -1);
+                s.host_release(mark);
+                break;
+            }
+            case 53:
+                if (!damaged) s.machine().set_free_memory(memory_amount(in, all_free));
+                break;
+            case 54: {
+                const uint8_t b = in.byte();
+                s.machine().fail_allocation(b & 7,
+                                            b & 8 ? sim::kDosChainDamaged : sim::kDosNoMemory);
+                break;
+            }
+            case 55:
+                if (in.byte() < 32) {
+                    s.machine().damage_mcb_chain();
+                    damaged = true;
+                }
+                break;
+            case 56:
+            case 57: {
+                // The host scribbles on a block of the driver: the WorkBuffer it may read, or the
+                // ScaleTable it should leave alone. The driver must stay within its bounds.
+                const uint16_t seg = op == 56 ? st.WorkBuffer.seg : st.ScaleTable;
+                const uint32_t bytes =
+                    op == 56 ? kWorkBufferBytes : uint32_t(st.scale_table_entries) * 2;
+                const uint16_t at = in.raw16();
+                const uint8_t n = in.byte();
+                for (unsigned i = 0; i < n; ++i) {
+                    const uint8_t v = in.byte();
+                    if (seg == 0 || bytes == 0) continue;
+                    const uint32_t b = (uint32_t(at) + i) % bytes;
+                    s.machine().memory()[(uint32_t(seg) << 4) + b] = v;
+                }
+                break;
+            }
+            default:
+                entry(in, op % kEntryCount);
+                break;
+            }
+        }
+        // The host ends as it should: the display closed, every block given back.
+        check(s.far_call(s.code_segment(), offsets[1]), 1);
+        if (!s.write_guard()->held_blocks().empty())
+            finding("after close_display the driver still holds " +
+                    std::to_string(s.write_guard()->held_blocks().size()) + " block(s)");
+    }
+};
+
+} // namespace
+} // namespace pc98::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    pc98::fuzz::install("entry calls");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    pc98::fuzz::Reader in(data, size);
+    pc98::fuzz::Harness h;
+    h.run(in);
+    ++pc98::fuzz::totals().inputs;
+    return 0;
+}
