@@ -89,8 +89,8 @@ inline constexpr uint16_t kSpanMaxRows = kWorkBufferBytes / 4;
 
 // One call's view of the SpanBuffer. Rows are two little-endian signed words (left end, right end)
 // packed from the first byte of the WorkBuffer; row index i holds logical row first_row + i.
-// row_count 0 means that nothing is held: no WorkBuffer, an empty or inverted window, or no row
-// that can reach the screen. Nothing here survives the call.
+// row_count 0 means that nothing is held: no WorkBuffer, or an empty row range (no row of the
+// window that can reach the screen). Nothing here survives the call.
 struct SpanBuffer {
     uint8_t* rows = nullptr; // byte 0 of the WorkBuffer in platform memory, null when none
     int16_t first_row = 0;   // logical row of index 0

@@ -41,9 +41,10 @@ void span_buffer_reset(const DriverState& st, SpanBuffer& sb, int32_t last_row) 
     sb = SpanBuffer{};
     sb.rows = work_buffer_bytes(st);
     // Without a WorkBuffer nothing is held, so the SpanBuffer paths write nowhere and draw
-    // nothing. An inverted window (xmin > xmax) draws nothing either: its empty pair would not be
-    // empty (left end below right end).
-    if (sb.rows == nullptr || w.xmin > w.xmax) return;
+    // nothing. An inverted window (xmin > xmax) still gets its rows reset and its points added,
+    // as for any window; its empty pair need not be empty (left end below right end), so the
+    // screen loop draws nothing for it and the line loop's own window test skips such rows.
+    if (sb.rows == nullptr) return;
     // Rows above the screen are never held: with a negative Origin.y the first rows of the window
     // land above screen row 0 at every zoom factor, so the buffer starts at the first row that
     // lands on row 0. Together with SpanLastRow this holds at most 400 rows; the 4096-row limit
@@ -138,6 +139,9 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
 }
 
 void span_buffer_draw_screen(DriverState& st, const SpanBuffer& sb) {
+    // An inverted window (xmin > xmax) draws nothing, like every primitive clipped against it:
+    // its untouched rows would look like spans from xmax + 2 to xmin - 2.
+    if (st.ClipWindow.xmin > st.ClipWindow.xmax) return;
     // True sums, not wrapped words: a row is skipped or clamped by where it really lies.
     const int32_t ox0 = int32_t(st.Origin.x) - st.ClipWindow.xmin;
     const int32_t oy0 = int32_t(st.Origin.y) - st.ClipWindow.ymin;

@@ -139,7 +139,7 @@ struct NothingHeld {
 class SpanBufferNothing : public SpanBufferTest,
                           public ::testing::WithParamInterface<NothingHeld> {};
 
-// Without a WorkBuffer, for an empty row range and for an inverted window, nothing is held: the
+// Without a WorkBuffer and for an empty row range (inverted rows among them), nothing is held: the
 // WorkBuffer is not written, points are ignored and no row is drawn.
 TEST_P(SpanBufferNothing, HoldsNoRowAndWritesNothing) {
     const NothingHeld& c = GetParam();
@@ -166,7 +166,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // Origin.y below the screen's last row: SpanLastRow < ymin.
                       NothingHeld{"OriginBelowScreen", true, {0, 0, 639, 399}, {0, 400}},
                       NothingHeld{"InvertedRows", true, {0, 300, 639, 100}, {0, 0}},
-                      NothingHeld{"InvertedColumns", true, {300, 0, 100, 399}, {0, 0}},
                       // The window's rows all land above the screen.
                       NothingHeld{"RowsAboveScreen", true, {0, 0, 639, 99}, {0, -100}}),
     [](const auto& info) { return std::string(info.param.name); });
