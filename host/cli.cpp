@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/compile.h"
 #include "host/outputs.h"
 #include "host/runner.h"
 #include "platform/x86_engine.h"
@@ -41,6 +42,7 @@ constexpr const char* kToolHelp =
     "  run SCRIPT      run a call script ('-' reads standard input) and print its results\n"
     "  demo            draw the demo screen into demo.png\n"
     "  header          show the driver header bytes and the entry table of the loaded image\n"
+    "  compile SCRIPT  write a call script as the binary call list of the DOS host program\n"
     "  help [COMMAND]  show this help, or the help of a command\n"
     "\n"
     "Options:\n"
@@ -93,6 +95,17 @@ constexpr const char* kHeaderHelp =
     "\n"
     "Options:\n"
     "  -h, --help  show this help\n";
+
+constexpr const char* kCompileHelp =
+    "Usage: pc98gfx compile SCRIPT -o FILE\n"
+    "Writes the calls of the call script SCRIPT ('-' reads standard input) as a binary call\n"
+    "list for the DOS host program that runs the real driver image (target/dosbox): every\n"
+    "call with its arguments, data literals included, in order. A script that does not start\n"
+    "with init_driver gets a silent init_driver 0xA55A first, as 'pc98gfx run' does.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE  where to write the call list\n"
+    "  -h, --help         show this help\n";
 
 constexpr const char* kHelpHelp =
     "Usage: pc98gfx help [COMMAND]\n"
@@ -398,7 +411,43 @@ int cmd_header(int argc, char** argv) {
     return kExitOk;
 }
 
+int cmd_compile(int argc, char** argv) {
+    std::string output;
+    bool help = false;
+    std::vector<std::string> args(argv, argv + argc), pos;
+    for (std::string& a : args)
+        if (a == "-o") a = "--output";
+    std::vector<char*> ptrs;
+    for (std::string& a : args)
+        ptrs.push_back(a.data());
+    int status = 0;
+    if (!parse_options("compile", int(ptrs.size()), ptrs.data(),
+                       {{"output", &output, nullptr}, {"help", nullptr, &help}}, pos, status))
+        return status;
+    if (help) {
+        say(stdout, kCompileHelp);
+        return kExitOk;
+    }
+    if (pos.empty())
+        return usage_error("compile", "missing SCRIPT (a file, or - for standard input)");
+    if (pos.size() > 1) return usage_error("compile", "unexpected argument '" + pos[1] + "'");
+    if (output.empty()) return usage_error("compile", "missing -o FILE");
+    std::string text;
+    if (!read_script(pos[0], text)) return kExitFile;
+    Script script;
+    ParseError err;
+    if (!parse_script(text, script, err)) {
+        say(stderr, format_error(pos[0] == "-" ? "<stdin>" : pos[0], err));
+        return kExitUsage;
+    }
+    const std::vector<uint8_t> bin = compile_calls(script);
+    OutputSet outs;
+    if (!outs.stage(output, bin.data(), bin.size()) || !outs.commit()) return kExitFile;
+    return kExitOk;
+}
+
 const char* command_help(std::string_view c) {
+    if (c == "compile") return kCompileHelp;
     if (c == "run") return kRunHelp;
     if (c == "demo") return kDemoHelp;
     if (c == "header") return kHeaderHelp;
@@ -428,7 +477,7 @@ int cmd_help(int argc, char** argv) {
 } // namespace
 
 int cli_main(int argc, char** argv) {
-    if (argc < 2) return usage_error("", "missing COMMAND (run, demo, header or help)");
+    if (argc < 2) return usage_error("", "missing COMMAND (run, demo, header, compile or help)");
     std::string_view first = argv[1];
     if (first == "--help" || first == "-h") {
         say(stdout, kToolHelp);
@@ -441,6 +490,7 @@ int cli_main(int argc, char** argv) {
     if (first == "run") return cmd_run(argc - 2, argv + 2);
     if (first == "demo") return cmd_demo(argc - 2, argv + 2);
     if (first == "header") return cmd_header(argc - 2, argv + 2);
+    if (first == "compile") return cmd_compile(argc - 2, argv + 2);
     if (first == "help") return cmd_help(argc - 2, argv + 2);
     if (!first.empty() && first[0] == '-')
         return usage_error("", "unknown option '" + std::string(first) + "'");

@@ -89,6 +89,24 @@ else()
     "objcopy)")
 endif()
 
+# HOST.COM, the DOS host program that runs the image under a real DOS (target/dosbox/host.asm),
+# and the DOSBox runs of the examples in the tests when dosbox is installed.
+if(PC98_NASM)
+  set(PC98_DOS_HOST ${CMAKE_BINARY_DIR}/HOST.COM)
+  add_custom_command(OUTPUT ${PC98_DOS_HOST}
+    COMMAND ${PC98_NASM} -f bin -o ${PC98_DOS_HOST} ${CMAKE_CURRENT_SOURCE_DIR}/target/dosbox/host.asm
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/target/dosbox/host.asm
+    COMMENT "Assembling the DOS host program HOST.COM")
+  add_custom_target(pc98gfx_dos_host ALL DEPENDS ${PC98_DOS_HOST})
+  find_program(PC98_DOSBOX dosbox)
+  if(PC98_DOSBOX AND PC98_REAL_IMAGE)
+    add_dependencies(pc98gfx_tests pc98gfx_dos_host)
+    target_compile_definitions(pc98gfx_tests PRIVATE PC98_DOSBOX="${PC98_DOSBOX}"
+      PC98_DOS_HOST="${PC98_DOS_HOST}")
+    message(STATUS "pc98gfx: DOSBox runs with ${PC98_DOSBOX}")
+  endif()
+endif()
+
 find_path(PC98_UNICORN_INCLUDE unicorn/unicorn.h)
 find_library(PC98_UNICORN_LIBRARY unicorn)
 if(PC98_USE_UNICORN AND PC98_UNICORN_INCLUDE AND PC98_UNICORN_LIBRARY)
