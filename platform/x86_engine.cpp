@@ -93,6 +93,7 @@ constexpr int field_index(std::string_view name) {
 constexpr int kUnbuiltEntryField = field_index("unbuilt_entry");
 static_assert(kUnbuiltEntryField >= 0);
 
+constexpr uint32_t kStackMargin = 64;
 constexpr uint32_t kReturnLinear = (uint32_t(Session::kReturnCs) << 4) + Session::kReturnIp;
 
 // Canaries of the registers at the call; every upper half differs from its lower half.
@@ -466,6 +467,15 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
         check("EDI", c.edi, reg(UC_X86_REG_EDI), 8);
     }
     if (reg(UC_X86_REG_EFLAGS) & 0x400) broken += " DF set";
+    // The bottom of the private stack stays untouched (it is zero in the image) while the
+    // deepest call keeps a margin.
+    const uint8_t* stack = m_->memory() + (uint32_t(cs) << 4) + layout_.stack_bottom;
+    for (uint32_t i = 0; i < kStackMargin; ++i)
+        if (stack[i] != 0) {
+            broken += " the private stack came within " + std::to_string(kStackMargin) +
+                      " bytes of its end";
+            break;
+        }
     if (!broken.empty()) {
         error = name + " broke the calling convention:" + broken;
         return false;

@@ -15,7 +15,9 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(pc98_image_start)
 
-PC98_STACK_BYTES = DEFINED(PC98_STACK_BYTES) ? PC98_STACK_BYTES : 0x1800;
+/* The deepest call of the examples uses 760 bytes of stack; the rest is room for the interrupt
+ * handlers that may run on it. */
+PC98_STACK_BYTES = DEFINED(PC98_STACK_BYTES) ? PC98_STACK_BYTES : 0x800;
 
 SECTIONS
 {

@@ -29,7 +29,8 @@ static_assert(offsetof(Regs, ax) == 0 && offsetof(Regs, bx) == 2 && offsetof(Reg
                   offsetof(Regs, carry) == 16 && sizeof(bool) == 1,
               "the Regs record as target/entry.asm reads and writes it");
 
-extern "C" void pc98_real_int21(Regs* r); // target/entry.asm
+extern "C" char pc98_stack_bottom[], pc98_stack_top[]; // target/driver.ld
+extern "C" void pc98_real_int21(Regs* r);              // target/entry.asm
 extern "C" void pc98_real_int18(Regs* r);
 
 void int21(Platform&, Regs& r) {
@@ -60,6 +61,8 @@ const pc98::target::StateLayout pc98_state_layout = {
     uint16_t(sizeof(DriverState)),
     0,
     uint32_t(reinterpret_cast<uintptr_t>(&g_state)),
+    uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_bottom)),
+    uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_top)),
     {PC98_STATE_FIELDS(PC98_FIELD_OFFSET)},
     {PC98_STATE_FIELDS(PC98_FIELD_SIZE)}};
 #undef PC98_FIELD_OFFSET

@@ -60,6 +60,8 @@ struct StateLayout {
     uint16_t state_size;
     uint16_t reserved;
     uint32_t state_offset; // offset of the DriverState from the image's first byte
+    uint32_t stack_bottom; // the private stack: its lowest byte and the byte past its top
+    uint32_t stack_top;
     uint16_t offsets[kStateFieldCount];
     uint16_t sizes[kStateFieldCount];
 };

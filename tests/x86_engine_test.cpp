@@ -472,6 +472,29 @@ TEST_P(Harness, Catches) {
 INSTANTIATE_TEST_SUITE_P(X86Engine, Harness, ::testing::ValuesIn(kBreaches),
                          [](const ::testing::TestParamInfo<Breach>& p) { return p.param.name; });
 
+// A call that reaches the last bytes of the private stack is reported: here an entry that
+// writes the stack's lowest byte (through CS, the image's segment).
+TEST(X86Engine, ACallThatExhaustsThePrivateStackIsReported) {
+    std::string why;
+    auto x86 = engine(false, why);
+    if (!x86) {
+        GTEST_SKIP() << why;
+    }
+    const std::vector<uint8_t> im = read_real_image({}, &why);
+    target::StateLayout layout;
+    std::memcpy(&layout, &im[word_at(im, 5) * 16u + target::kStateLayoutOffset], sizeof layout);
+    ASSERT_LT(layout.stack_bottom, layout.stack_top);
+    ASSERT_EQ(layout.stack_top, im.size());
+    Session s(on(x86));
+    ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
+    const uint16_t at = uint16_t(layout.stack_bottom);
+    s.write({s.entry_offset(entry("close_display")), s.code_segment()},
+            {0x2E, 0xC6, 0x06, uint8_t(at), uint8_t(at >> 8), 0x01, 0xCB});
+    const CallResult r = s.call(entry("close_display"), {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("private stack"), std::string::npos) << r.error;
+}
+
 TEST(X86Engine, AnEntryThatNeverReturnsIsStopped) {
     std::string why;
     auto x86 = engine(false, why, 200'000);
