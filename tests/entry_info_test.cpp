@@ -13,7 +13,8 @@ TEST(EntryInfo, NumbersAndArgumentBytesAgreeWithKinds) {
         const EntryInfo& e = kEntryInfo[i];
         EXPECT_EQ(e.number, i);
         int bytes = 0;
-        for (const char* k = e.kinds; *k; ++k) bytes += (*k == 'd' || *k == 'o') ? 4 : 2;
+        for (const char* k = e.kinds; *k; ++k)
+            bytes += (*k == 'd' || *k == 'o') ? 4 : 2;
         EXPECT_EQ(bytes, e.arg_bytes) << e.name;
     }
     EXPECT_STREQ(kEntryInfo[28].name, "line_abs");

@@ -75,16 +75,17 @@ struct DriverState {
     Window16 ClipWindow;
     Point16 Origin;
     DrawStateSnapshot Snapshot;
-    uint16_t ScaleTable = 0; // segment of the ScaleTable block, 0 while there is none
+    uint16_t ScaleTable = 0;          // segment of the ScaleTable block, 0 while there is none
     uint16_t scale_table_entries = 0; // entries of the ScaleTable block, 0 while there is none
-    uint8_t DisplayOpen = 0; // 0xFF while the graphics display is open
+    uint8_t DisplayOpen = 0;          // 0xFF while the graphics display is open
     FarPtr WorkBuffer{0, 0};
     FarPtr WorkBufferUpper{kWorkBufferUpperOffset, 0};
     uint8_t PlaneSelect = 0xFF;
 
     uint8_t ColorMap[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     WriteModeId WriteMode = WriteModeId::Or;
-    // The writers that follow WriteMode. The mode entries swap this table; no writer tests the mode.
+    // The writers that follow WriteMode. The mode entries swap this table; no writer tests the
+    // mode.
     const Writers* writers = &kOrWriters;
 
     // Cursor.

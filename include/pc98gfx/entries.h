@@ -18,6 +18,7 @@
 
 namespace pc98 {
 
+// clang-format off
 #define PC98_ENTRY_LIST(X)                                                                         \
     X(0, open_display, 10, uint16_t, "ouo", "work_segment max_zoom status",                        \
       (DriverState & st, FarPtr work_segment, uint16_t max_zoom, FarPtr status))                  \
@@ -106,6 +107,7 @@ namespace pc98 {
     X(50, restore_screen_area, 0, void, "", "", (DriverState & st))                                \
     X(51, capture_band, 8, void, "wwo", "first_row row_count band",                                \
       (DriverState & st, int16_t first_row, int16_t row_count, FarPtr band))
+// clang-format on
 
 inline constexpr int kEntryCount = 52;
 

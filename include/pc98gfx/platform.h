@@ -29,7 +29,9 @@ inline constexpr uint32_t linear(FarPtr p) {
 
 // The far pointer n bytes further on. The offset wraps as a 16-bit value within its segment, as
 // real-mode address arithmetic on a far pointer does.
-inline constexpr FarPtr far_add(FarPtr p, uint16_t n) { return {uint16_t(p.off + n), p.seg}; }
+inline constexpr FarPtr far_add(FarPtr p, uint16_t n) {
+    return {uint16_t(p.off + n), p.seg};
+}
 
 // Registers of a software interrupt, in and out. Only the ones the driver's calls use.
 struct Regs {
@@ -40,10 +42,10 @@ struct Regs {
 };
 
 // Segments of the PC-9801 video memory.
-inline constexpr uint16_t kTextCharSegment = 0xA000; // character words, 80 x 25
-inline constexpr uint16_t kTextAttrSegment = 0xA200; // attribute words
+inline constexpr uint16_t kTextCharSegment = 0xA000;                   // character words, 80 x 25
+inline constexpr uint16_t kTextAttrSegment = 0xA200;                   // attribute words
 inline constexpr uint16_t kPlaneSegment[3] = {0xA800, 0xB000, 0xB800}; // blue, red, green
-inline constexpr uint16_t kPlaneBytes = 32768;                          // one plane window
+inline constexpr uint16_t kPlaneBytes = 32768;                         // one plane window
 
 // The machine as the driver sees it. `memory` is the whole 1 MiB real-mode space; the plane
 // windows and every far pointer resolve into it. The interrupt services take and return the
@@ -64,8 +66,12 @@ inline PlanePtr plane(const Platform& p, unsigned k) {
     return p.memory + (uint32_t(kPlaneSegment[k]) << 4);
 }
 
-inline uint8_t far_read8(const Platform& p, FarPtr a) { return p.memory[linear(a)]; }
-inline void far_write8(const Platform& p, FarPtr a, uint8_t v) { p.memory[linear(a)] = v; }
+inline uint8_t far_read8(const Platform& p, FarPtr a) {
+    return p.memory[linear(a)];
+}
+inline void far_write8(const Platform& p, FarPtr a, uint8_t v) {
+    p.memory[linear(a)] = v;
+}
 // Little-endian word; each byte wraps at 1 MiB on its own, the offset wraps within the segment.
 inline uint16_t far_read16(const Platform& p, FarPtr a) {
     return uint16_t(far_read8(p, a) | (far_read8(p, far_add(a, 1)) << 8));
@@ -75,9 +81,17 @@ inline void far_write16(const Platform& p, FarPtr a, uint16_t v) {
     far_write8(p, far_add(a, 1), uint8_t(v >> 8));
 }
 
-inline void dos_call(Platform& p, Regs& r) { p.int21(p, r); }
-inline void bios_call(Platform& p, Regs& r) { p.int18(p, r); }
-inline void disable_interrupts(Platform& p) { p.set_interrupts(p, false); }
-inline void enable_interrupts(Platform& p) { p.set_interrupts(p, true); }
+inline void dos_call(Platform& p, Regs& r) {
+    p.int21(p, r);
+}
+inline void bios_call(Platform& p, Regs& r) {
+    p.int18(p, r);
+}
+inline void disable_interrupts(Platform& p) {
+    p.set_interrupts(p, false);
+}
+inline void enable_interrupts(Platform& p) {
+    p.set_interrupts(p, true);
+}
 
 } // namespace pc98

@@ -39,7 +39,9 @@ class DriverFixture : public ::testing::Test {
         return (plane_bytes(k)[y * 80 + x / 8] >> (7 - x % 8)) & 1;
     }
     // Hardware colour 0..7 of a pixel.
-    int colour_at(int x, int y) { return pixel(0, x, y) | pixel(1, x, y) << 1 | pixel(2, x, y) << 2; }
+    int colour_at(int x, int y) {
+        return pixel(0, x, y) | pixel(1, x, y) << 1 | pixel(2, x, y) << 2;
+    }
 
     // All set pixels of plane k as "(x,y)" pairs in row-major order, for small expectations.
     std::vector<std::pair<int, int>> set_pixels(unsigned k) {
@@ -55,7 +57,8 @@ class DriverFixture : public ::testing::Test {
     std::string ascii(unsigned k, int x0, int y0, int w, int h) {
         std::string s;
         for (int y = y0; y < y0 + h; ++y) {
-            for (int x = x0; x < x0 + w; ++x) s += pixel(k, x, y) ? '#' : '.';
+            for (int x = x0; x < x0 + w; ++x)
+                s += pixel(k, x, y) ? '#' : '.';
             s += '\n';
         }
         return s;
