@@ -228,7 +228,12 @@ TEST_F(SafetySession, AnySequenceOfBufferEntriesFreesEveryBlockOnce) {
             }
             const int entry = int(pick % 4); // 0 open, 1 close, 2 alloc, 3 free
             const uint16_t max_zoom = uint16_t(rng() % 4 == 0 ? 0 : rng() % 12);
-            trail += " " + std::to_string(entry) + "/" + std::to_string(max_zoom);
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained
+            // form.
+            trail += ' ';
+            trail += std::to_string(entry);
+            trail += '/';
+            trail += std::to_string(max_zoom);
             const sim::CallResult r = entry == 0 || entry == 2
                                           ? s.call(entry, {ws, max_zoom, status})
                                           : s.call(entry, {});
