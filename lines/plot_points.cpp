@@ -14,8 +14,10 @@ void plot_cp_offset(DriverState& st, int16_t dx, int16_t dy) {
     const int16_t y = add16(st.CurrentPosition.y, dy);
     const Window16 w = st.ClipWindow;
     // Inside the window, edges included; an inverted window admits no point. The test against
-    // the minimum is made on the coordinates themselves, so that it also holds for windows wider
-    // than 32767 units, where the offset x - xmin no longer fits a signed word.
+    // the minimum is made on the coordinates themselves, not on the 16-bit offset x - xmin: a
+    // point more than 32767 units before xmin (a sum that wrapped past 32767, say) would give a
+    // positive offset and a dot outside the mapped window. Such a point lies outside the window
+    // and is dropped like any other.
     if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return;
     const Point16 p = state::map_point(st, x, y);
     put_pixel(st, p.x, p.y);

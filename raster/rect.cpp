@@ -53,6 +53,8 @@ void rect_entry(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
     if (w.xmin > w.xmax || w.ymin > w.ymax) return;
     if (x1 > x2 || x1 > w.xmax || x2 < w.xmin) return;
     if (y1 > y2 || y1 > w.ymax || y2 < w.ymin) return;
+    // A corner outside the window moves to its edge; compared with the edge itself, so that a
+    // corner more than 32767 units before it (whose 16-bit offset would look positive) moves too.
     const int16_t cx1 = x1 < w.xmin ? w.xmin : x1, cx2 = x2 > w.xmax ? w.xmax : x2;
     const int16_t cy1 = y1 < w.ymin ? w.ymin : y1, cy2 = y2 > w.ymax ? w.ymax : y2;
     const Point16 a = state::map_point(st, cx1, cy1);
