@@ -1,0 +1,221 @@
+// The side-by-side benchmark: the six workloads on the driver (typed entries and far-call path),
+// cairo, pixman and the memory floor, in OR and XOR mode, in one process; then a table of the
+// medians per primitive and the ratios, all taken from this one run.
+//
+//   pc98gfx_workloads                        5 repetitions, interleaved at random
+//   pc98gfx_workloads --benchmark_filter=W1  any Google Benchmark flag
+//   pc98gfx_workloads --callgrind            a reduced run for valgrind --tool=callgrind: each
+//                                            case once after a warm-up, its counts dumped
+//                                            under its own name (bench/workloads/callgrind.sh)
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "workloads.h"
+
+namespace {
+
+using namespace pc98::bench;
+
+struct Cases {
+    Workloads w;
+    std::vector<std::unique_ptr<Engine>> engines;
+    explicit Cases(int divisor) : w(make_workloads(kSeed, divisor)) {
+        engines.push_back(make_driver_engine(w));
+        engines.push_back(make_far_call_engine(w));
+        engines.push_back(make_cairo_engine(w));
+        engines.push_back(make_pixman_engine(w));
+        engines.push_back(make_floor_engine(w));
+    }
+};
+
+std::string case_name(Work w, Mode m, const std::string& engine) {
+    return std::string(work_name(w)) + "/" + mode_name(m) + "/" + engine;
+}
+
+// Keeps the time per iteration of every repetition; shows the aggregates only, when there are
+// repetitions, to keep the console short.
+class Collector : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, std::vector<double>> seconds; // per iteration, one per repetition
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> shown;
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+                seconds[r.run_name.function_name].push_back(r.real_accumulated_time /
+                                                            double(r.iterations));
+            if (r.run_type == Run::RT_Aggregate || r.repetitions <= 1) shown.push_back(r);
+        }
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+    }
+
+    // The median of the repetitions, or a negative value when the case did not run.
+    double median(const std::string& name) const {
+        auto it = seconds.find(name);
+        if (it == seconds.end() || it->second.empty()) return -1;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    size_t repetitions(const std::string& name) const {
+        auto it = seconds.find(name);
+        return it == seconds.end() ? 0 : it->second.size();
+    }
+};
+
+// "12.3" or "-" when a figure is missing.
+std::string fmt(double v, const char* format = "%.3g") {
+    if (v < 0) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+double ratio(double a, double b) {
+    return a < 0 || b <= 0 ? -1 : a / b;
+}
+
+void print_summary(const Collector& c, const Workloads& w) {
+    std::printf("\nMedians of the repetitions of this run (ns; ratios of medians).\n\n");
+    std::printf("| Workload | Mode | driver ns/call | ns per unit | cairo ns/call | cairo / "
+                "driver | pixman / driver | driver / floor | XOR / OR |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    for (Work work : kAllWorks) {
+        const double prims = double(w.primitives(work)), units = double(w.units(work));
+        const double d_or = c.median(case_name(work, Mode::Or, "driver"));
+        for (Mode m : {Mode::Or, Mode::Xor}) {
+            const double d = c.median(case_name(work, m, "driver"));
+            const double ca = c.median(case_name(work, m, "cairo"));
+            const double px = c.median(case_name(work, m, "pixman"));
+            const double fl = c.median(case_name(work, m, "floor"));
+            std::string per_unit = fmt(d < 0 ? -1 : d * 1e9 / units) + " per " + unit_name(work);
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", work_name(work),
+                        mode_name(m), fmt(d < 0 ? -1 : d * 1e9 / prims).c_str(), per_unit.c_str(),
+                        fmt(ca < 0 ? -1 : ca * 1e9 / prims).c_str(), fmt(ratio(ca, d)).c_str(),
+                        fmt(ratio(px, d)).c_str(), fmt(ratio(d, fl)).c_str(),
+                        m == Mode::Xor ? fmt(ratio(d, d_or)).c_str() : "");
+        }
+    }
+    std::printf("\nBinary far-call path (two far calls per primitive: set_color and the "
+                "drawing entry):\n\n");
+    std::printf("| Workload | Mode | typed ns/call | far-call ns/call | added ns per far call |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (Work work : {Work::Lines, Work::Rects})
+        for (Mode m : {Mode::Or, Mode::Xor}) {
+            const double prims = double(w.primitives(work));
+            const double d = c.median(case_name(work, m, "driver"));
+            const double f = c.median(case_name(work, m, "far_call"));
+            std::printf("| %s | %s | %s | %s | %s |\n", work_name(work), mode_name(m),
+                        fmt(d < 0 ? -1 : d * 1e9 / prims).c_str(),
+                        fmt(f < 0 ? -1 : f * 1e9 / prims).c_str(),
+                        fmt(d < 0 || f < 0 ? -1 : (f - d) * 1e9 / (2 * prims)).c_str());
+        }
+    const double tool = c.median("tool/line_abs_script"), typed = c.median("tool/typed");
+    std::printf("\nHost tool, %d line_abs calls parsed once: tool %s ms, typed %s ms, tool / "
+                "typed %s.\n",
+                kToolLines, fmt(tool * 1e3).c_str(), fmt(typed * 1e3).c_str(),
+                fmt(ratio(tool, typed)).c_str());
+    size_t fewest = 0;
+    for (const auto& [name, v] : c.seconds)
+        fewest = fewest == 0 || v.size() < fewest ? v.size() : fewest;
+    std::printf("Repetitions per case: %zu at least.\n", fewest);
+}
+
+// The reduced run under callgrind: every case once to warm up, then once counted, its counts
+// dumped under the case's name. Prints the name, the calls and the units of each case.
+int run_callgrind() {
+    constexpr int kDivisor = 50;
+    Cases cases(kDivisor);
+    for (Work work : kAllWorks)
+        for (Mode m : {Mode::Or, Mode::Xor})
+            for (auto& e : cases.engines) {
+                if (!e->supports(work)) continue;
+                const std::string name = case_name(work, m, e->name());
+                e->set_mode(m);
+                e->run(work);
+                CALLGRIND_ZERO_STATS;
+                e->run(work);
+                CALLGRIND_DUMP_STATS_AT(name.c_str());
+                std::printf("%s %zu %lld\n", name.c_str(), cases.w.primitives(work),
+                            static_cast<long long>(cases.w.units(work)));
+            }
+    auto tool = make_tool_comparison(kToolLines / kDivisor);
+    tool->run_tool();
+    CALLGRIND_ZERO_STATS;
+    tool->run_tool();
+    CALLGRIND_DUMP_STATS_AT("tool/line_abs_script");
+    std::printf("tool/line_abs_script %d %d\n", kToolLines / kDivisor, kToolLines / kDivisor);
+    tool->run_typed();
+    CALLGRIND_ZERO_STATS;
+    tool->run_typed();
+    CALLGRIND_DUMP_STATS_AT("tool/typed");
+    std::printf("tool/typed %d %d\n", kToolLines / kDivisor, kToolLines / kDivisor);
+    return 0;
+}
+
+bool has_flag(int argc, char** argv, const char* prefix) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (has_flag(argc, argv, "--callgrind")) return run_callgrind();
+
+    // Defaults for a shared, noisy machine: 5 repetitions of each case, interleaved in a random
+    // order, so that a slow spell does not fall on one case alone.
+    std::vector<char*> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=5",
+                inter = "--benchmark_enable_random_interleaving=true",
+                min_time = "--benchmark_min_time=0.2";
+    if (!has_flag(argc, argv, "--benchmark_repetitions")) args.push_back(reps.data());
+    if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving"))
+        args.push_back(inter.data());
+    if (!has_flag(argc, argv, "--benchmark_min_time")) args.push_back(min_time.data());
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+
+    Cases cases(1);
+    for (Work work : kAllWorks)
+        for (Mode m : {Mode::Or, Mode::Xor})
+            for (auto& e : cases.engines) {
+                if (!e->supports(work)) continue;
+                Engine* engine = e.get();
+                const int64_t units = cases.w.units(work);
+                benchmark::RegisterBenchmark(case_name(work, m, e->name()).c_str(),
+                                             [engine, work, m, units](benchmark::State& st) {
+                                                 engine->set_mode(m);
+                                                 for (auto _ : st)
+                                                     engine->run(work);
+                                                 st.SetItemsProcessed(st.iterations() * units);
+                                             })
+                    ->Unit(benchmark::kMillisecond);
+            }
+    auto tool = make_tool_comparison(kToolLines);
+    ToolComparison* t = tool.get();
+    benchmark::RegisterBenchmark("tool/line_abs_script", [t](benchmark::State& st) {
+        for (auto _ : st)
+            t->run_tool();
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("tool/typed", [t](benchmark::State& st) {
+        for (auto _ : st)
+            t->run_typed();
+    })->Unit(benchmark::kMillisecond);
+
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    print_summary(collector, cases.w);
+    benchmark::Shutdown();
+    return 0;
+}
