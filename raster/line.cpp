@@ -74,60 +74,96 @@ void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
     }
 }
 
-// x-major Bresenham in one plane, both ends on the screen, x1 < x2. The pixels that fall into
-// one byte of one row are gathered into one mask and combined at once; they are distinct
-// pixels, so this is the same as combining them one by one, in both modes.
-template <class Op>
-void x_major_plane(uint8_t* base, int32_t x1, int32_t y1, int32_t dx, int32_t dy, int32_t sy) {
-    const int32_t straight = 2 * dy, diagonal = 2 * dy - 2 * dx, row_step = sy * kRowBytes;
-    int32_t e = 2 * dy - dx;
-    int32_t offset = pixel_address(int16_t(x1), int16_t(y1));
-    uint8_t bit = SingleBitMask[x1 & 7];
-    uint8_t gathered = bit;
-    for (int32_t n = dx; n != 0; --n) {
-        bit = uint8_t(bit >> 1);
-        if (bit == 0) {
-            Op::apply(base[offset], gathered);
-            gathered = 0;
-            bit = 0x80;
-            ++offset;
+// The fast x-major and y-major paths below give exactly the pixels of the walks above (the
+// stepping rule of the Bresenham paths, midpoint ties included), computed another way: they
+// take the rows (x-major) or the pixels (y-major) of a line in an order and in a form that need
+// no branch on the error term. Each combines every pixel of the line exactly once into every
+// selected plane, and no pixel twice, so the order makes no difference in either mode.
+
+// x-major Bresenham, both ends on the screen, x1 < x2, dx > dy >= 1, sy = +1 or -1.
+//
+// The pixels of one row form a run. With e starting at 2dy - dx and the row stepping when e > 0,
+// the first x step of row r (1 <= r <= dy) is s(r) = floor(dx (2r - 1) / 2dy) + 1, so row r
+// holds the steps s(r) to s(r + 1) - 1 (row 0 from step 0, row dy up to step dx). The walk
+// keeps floor(dx (2r + 1) / 2dy) as a quotient q and a remainder: from one row to the next
+// the numerator grows by 2dx, that is q by dx / dy and the remainder by 2dx mod 2dy, with one
+// carry at most. Each run is combined at once: its pixels as one mask of up to 64 bits, from
+// the byte of its first pixel on, within the row (a run near the right edge takes the word of
+// the row's last eight bytes). A run is at most dx / dy + 1 pixels long, so it fits such a
+// mask when dx / dy <= 56; longer runs are written as spans.
+template <class Planes>
+void x_major_line(const Planes& planes, int32_t x1, int32_t y1, int32_t x2, int32_t dx, int32_t dy,
+                  int32_t sy) {
+    const int32_t denominator = 2 * dy, quotient_step = dx / dy;
+    const int32_t remainder_step = 2 * dx - quotient_step * denominator;
+    int32_t q = dx / denominator, remainder = dx - q * denominator;
+    int32_t row = RowOffsetTable[y1];
+    const int32_t row_step = sy * kRowBytes;
+    int32_t first = x1; // the first pixel of the current row's run
+    auto run = [&](int32_t last) {
+        if (quotient_step > 56) {
+            for (unsigned k = 0; k < sizeof(planes.base) / sizeof(planes.base[0]); ++k)
+                detail::span_bytes<FollowMode<typename Planes::Op>>(
+                    planes.base[k] + row, uint32_t(first), uint32_t(last));
+            return;
         }
-        if (e > 0) {
-            Op::apply(base[offset], gathered);
-            gathered = 0;
-            offset += row_step;
-            e += diagonal;
-        } else {
-            e += straight;
-        }
-        gathered = uint8_t(gathered | bit);
+        int32_t byte = first >> 3;
+        if (byte > kRowBytes - 8) byte = kRowBytes - 8;
+        const int32_t a = first - 8 * byte, b = last - 8 * byte; // 0 <= a <= b <= 63
+        const uint64_t bits = (~uint64_t{0} >> a) & (~uint64_t{0} << (63 - b));
+        planes.put_bits64(uint32_t(row + byte), bits);
+    };
+    for (int32_t r = 0; r < dy; ++r) {
+        const int32_t last = x1 + q; // the last pixel of row r is step s(r + 1) - 1 = q
+        run(last);
+        first = last + 1;
+        row += row_step;
+        // The next quotient and remainder, the carry taken without a branch: `borrow` is -1
+        // when the remainder stays below the denominator.
+        remainder += remainder_step - denominator;
+        const int32_t borrow = remainder >> 31;
+        remainder += borrow & denominator;
+        q += quotient_step + 1 + borrow;
     }
-    Op::apply(base[offset], gathered);
+    run(x2);
 }
 
-// y-major Bresenham in one plane, both ends on the screen, y1 < y2.
-template <class Op>
-void y_major_plane(uint8_t* base, int32_t x1, int32_t y1, int32_t dx, int32_t dy, int32_t sx) {
-    const int32_t straight = 2 * dx, diagonal = 2 * dx - 2 * dy;
-    int32_t e = 2 * dx - dy;
-    int32_t offset = pixel_address(int16_t(x1), int16_t(y1));
-    uint8_t bit = SingleBitMask[x1 & 7];
-    Op::apply(base[offset], bit);
-    for (int32_t n = dy; n != 0; --n) {
-        offset += kRowBytes;
-        if (e > 0) {
-            if (sx > 0) {
-                bit = uint8_t(bit >> 1);
-                if (bit == 0) bit = 0x80, ++offset;
-            } else {
-                bit = uint8_t(bit << 1);
-                if (bit == 0) bit = 0x01, --offset;
-            }
-            e += diagonal;
-        } else {
-            e += straight;
-        }
-        Op::apply(base[offset], bit);
+// y-major Bresenham, both ends on the screen, y1 < y2, dy > dx >= 1, sx = +1 or -1: one pixel
+// per row. The error term is stepped without a branch (`stay` is -1 while e <= 0, when the
+// column stays), and the line is walked as two halves at once, from its first pixel and from
+// pixel h = (dy + 1) / 2, so that the two error terms' chains overlap. The second half starts
+// where the stepping rule puts pixel h: after i rows the column has moved k(i) = the least
+// k >= 0 with 2dy k >= 2dx i - dy, and e = 2dx - dy + 2dx i - 2dy k(i).
+template <class Planes>
+void y_major_line(const Planes& planes, int32_t x1, int32_t y1, int32_t dx, int32_t dy,
+                  int32_t sx) {
+    const int32_t diagonal = 2 * dx - 2 * dy, straight_extra = 2 * dy;
+    const int32_t h = (dy + 1) / 2;
+    const int32_t ahead = 2 * dx * h - dy;
+    const int32_t kh = ahead > 0 ? (ahead + 2 * dy - 1) / (2 * dy) : 0;
+    int32_t ea = 2 * dx - dy, eb = 2 * dx - dy + 2 * dx * h - 2 * dy * kh;
+    int32_t xa = x1, xb = x1 + sx * kh;
+    int32_t ra = RowOffsetTable[y1], rb = RowOffsetTable[y1 + h];
+    auto plot = [&](int32_t row, int32_t x) {
+        planes.put(uint32_t(row + (x >> 3)), uint8_t(0x80u >> (x & 7)));
+    };
+    plot(ra, xa);
+    plot(rb, xb);
+    // Half a: pixels 0 to h - 1; half b: pixels h to dy, one more than half a when dy is even.
+    for (int32_t n = h - 1; n != 0; --n) {
+        const int32_t stay_a = (ea - 1) >> 31, stay_b = (eb - 1) >> 31;
+        ea += diagonal + (stay_a & straight_extra);
+        eb += diagonal + (stay_b & straight_extra);
+        xa += ~stay_a & sx;
+        xb += ~stay_b & sx;
+        ra += kRowBytes;
+        rb += kRowBytes;
+        plot(ra, xa);
+        plot(rb, xb);
+    }
+    if (dy - h > h - 1) {
+        xb += ~((eb - 1) >> 31) & sx;
+        plot(rb + kRowBytes, xb);
     }
 }
 
@@ -223,8 +259,9 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (x1 > x2) swap_values(x1, x2), swap_values(y1, y2);
         if (inside) {
             const int32_t sy = y1 <= y2 ? 1 : -1;
-            detail::for_each_plane(
-                st, select, [&](uint8_t* base) { x_major_plane<Op>(base, x1, y1, dx, dy, sy); });
+            detail::with_planes<Op>(st, select, [&](const auto& planes) {
+                x_major_line(planes, x1, y1, x2, dx, dy, sy);
+            });
         } else {
             walk_x_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select});
         }
@@ -232,8 +269,8 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (y1 > y2) swap_values(x1, x2), swap_values(y1, y2);
         if (inside) {
             const int32_t sx = x1 <= x2 ? 1 : -1;
-            detail::for_each_plane(
-                st, select, [&](uint8_t* base) { y_major_plane<Op>(base, x1, y1, dx, dy, sx); });
+            detail::with_planes<Op>(
+                st, select, [&](const auto& planes) { y_major_line(planes, x1, y1, dx, dy, sx); });
         } else {
             walk_y_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select});
         }

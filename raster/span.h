@@ -59,6 +59,54 @@ struct InvertBits { // raster_invert_rect: XOR mask
     static void part(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 
+// Combines up to 64 pixels of one row at once: bit 63 - i of `bits` is pixel i counted from
+// byte 0 at p (the screen's order, leftmost pixel in the high bit of each byte). The eight bytes
+// p[0..7] are read and written as one word where the compiler offers one; bytes whose bits are
+// all 0 keep their value in both modes. Elsewhere the bytes with bits are combined one by one.
+template <class C> inline void combine_bits64(uint8_t* p, uint64_t bits) {
+#if defined(PC98_HAVE_WORD64) && defined(__BYTE_ORDER__) &&                                        \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    Word64* w = reinterpret_cast<Word64*>(p);
+    *w = C::template combine<uint64_t>(*w, __builtin_bswap64(bits));
+#else
+    for (unsigned i = 0; i < 8; ++i) {
+        const uint8_t m = uint8_t(bits >> (56 - 8 * i));
+        if (m != 0) C::part(p[i], m);
+    }
+#endif
+}
+
+// The selected planes as a fixed number N (1 to 3) of plane bases, so that a pixel loop can
+// combine each byte into every plane without a loop or a test per plane. with_planes calls
+// f(PlaneBases<Op, N>) for the planes of `select` (not empty).
+template <class Mode, unsigned N> struct PlaneBases {
+    using Op = Mode;
+    uint8_t* base[N];
+    // Combines mask m into the byte at offset of every plane.
+    void put(uint32_t offset, uint8_t m) const {
+        Op::apply(base[0][offset], m);
+        if constexpr (N > 1) Op::apply(base[1][offset], m);
+        if constexpr (N > 2) Op::apply(base[2][offset], m);
+    }
+    // Combines up to 64 pixels of one row from the byte at offset on (see combine_bits64).
+    void put_bits64(uint32_t offset, uint64_t bits) const {
+        combine_bits64<FollowMode<Op>>(base[0] + offset, bits);
+        if constexpr (N > 1) combine_bits64<FollowMode<Op>>(base[1] + offset, bits);
+        if constexpr (N > 2) combine_bits64<FollowMode<Op>>(base[2] + offset, bits);
+    }
+};
+template <class Op, class F> inline void with_planes(const DriverState& st, uint8_t select, F&& f) {
+    uint8_t* b[3];
+    unsigned n = 0;
+    for_each_plane(st, select, [&](uint8_t* base) { b[n++] = base; });
+    if (n == 1)
+        f(PlaneBases<Op, 1>{{b[0]}});
+    else if (n == 2)
+        f(PlaneBases<Op, 2>{{b[0], b[1]}});
+    else
+        f(PlaneBases<Op, 3>{{b[0], b[1], b[2]}});
+}
+
 inline constexpr WideValue kAllOnes = ~WideValue{};
 
 // Combines n whole bytes from p on, a wide word at a time.

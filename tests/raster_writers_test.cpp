@@ -316,6 +316,51 @@ TEST_F(WriterTest, MatchReferenceOnRandomInput) {
     }
 }
 
+// The line paths against the reference at the slopes where their ways of stepping change: runs
+// of one pixel per row near 45 degrees, runs that reach 56 and 57 pixels (the longest that are
+// combined as one 64-bit mask, and beyond), runs at the right edge, steep lines near vertical,
+// lines of two and three pixels, in all eight directions, from every bit column, with one, two
+// and three planes, in both modes.
+TEST_F(WriterTest, LinesMatchReferenceAtEverySlope) {
+    std::mt19937 rng(4711);
+    randomize_planes(rng);
+    const int majors[] = {1, 2, 3, 7, 8, 9, 55, 56, 57, 63, 64, 113, 114, 115, 399, 639};
+    for (int i = 0; i < 4000; ++i) {
+        set_mode(rng() & 1);
+        set_planes(uint8_t(1 + rng() % 7));
+        const int major = majors[rng() % std::size(majors)];
+        int minor;
+        switch (rng() % 4) {
+        case 0:
+            minor = 1 + int(rng() % 3); // long runs
+            break;
+        case 1:
+            minor = major - 1 - int(rng() % 2); // near 45 degrees
+            break;
+        default:
+            minor = int(rng() % unsigned(major + 1));
+            break;
+        }
+        if (minor < 0) minor = 0;
+        const bool x_major = rng() & 1;
+        int dx = x_major ? major : minor, dy = x_major ? minor : major;
+        if (dy > 399) dy = 399;
+        if (dx > 639) dx = 639;
+        if (rng() & 1) dx = -dx;
+        if (rng() & 1) dy = -dy;
+        const int x1 =
+            dx < 0 ? -dx + int(rng() % unsigned(640 + dx)) : int(rng() % unsigned(640 - dx));
+        const int y1 =
+            dy < 0 ? -dy + int(rng() % unsigned(400 + dy)) : int(rng() % unsigned(400 - dy));
+        RandomCall c{0, int16_t(x1), int16_t(y1), int16_t(x1 + dx), int16_t(y1 + dy)};
+        if (c.y1 == c.y2 && c.x1 > c.x2) std::swap(c.x1, c.x2); // the orders raster_line takes
+        if (c.x1 == c.x2 && c.y1 > c.y2) std::swap(c.y1, c.y2);
+        run_on_driver(st, c);
+        run_on_reference(ref, c);
+        ASSERT_EQ(difference(), "") << "line " << i << ": " << describe(c);
+    }
+}
+
 // In XOR mode every mode-following writer, drawing the same thing twice, leaves every byte as
 // it was; so does invert_rect's writer.
 TEST_F(WriterTest, XorDoubleDrawRestoresThePlanes) {
