@@ -141,40 +141,91 @@ inline void column_run(uint8_t* base, uint32_t offset, uint8_t mask, uint32_t ro
         C::part(*p, mask);
 }
 
-// Combines the pixel rectangle x1..x2, y1..y2 (inside the screen, ordered) into one plane,
-// one pass over all rows. A rectangle of whole rows is one run of whole bytes. Otherwise the
-// bytes of one row, partial masks at the ends and FF between, are laid out once in a row mask,
-// and every row is combined with it a wide word at a time: a row of 80 bytes is 10 words, two
-// of them partial at most. Words outside the span are not touched; within a word, bytes outside
-// the span have mask 00 and keep their value.
-template <class C>
-inline void rect_bytes(uint8_t* base, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
-    const uint32_t rows = y2 - y1 + 1;
-    if (x1 == x2) {
-        column_run<C>(base, pixel_address(int16_t(x1), int16_t(y1)), SingleBitMask[x1 & 7], rows);
-        return;
+// The pixel rectangle x1..x2, y1..y2 (inside the screen, ordered), laid out once for all the
+// planes it goes to; combine<C>(base) then combines it into one plane, one pass over all rows.
+//
+// A rectangle of whole rows is one run of whole bytes. Otherwise each row is combined a wide
+// word at a time (a row of 80 bytes is 10 words of 8 bytes or 5 of 16, aligned to the row): the
+// first and the last word of the span with masks built from LeftPartialMask and
+// RightPartialMask (bytes outside the span have mask 00 and keep their value), the words
+// between as whole bytes (FF). Words outside the span are not touched. Whole words combined
+// with FF are plain stores in OR mode and when clearing, which the compiler sees from the
+// constant.
+struct RectLayout {
+    uint32_t x1, y1, x2, rows;
+    uint32_t first_word, last_word; // word indexes within a row
+    WideValue first_mask, last_mask;
+
+    RectLayout(uint32_t x1_in, uint32_t y1_in, uint32_t x2_in, uint32_t y2_in)
+        : x1(x1_in), y1(y1_in), x2(x2_in), rows(y2_in - y1_in + 1) {
+        const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
+        first_word = b1 / kWideBytes, last_word = b2 / kWideBytes;
+        uint8_t first[kWideBytes], last[kWideBytes];
+        for (uint32_t i = 0; i < kWideBytes; ++i) {
+            const uint32_t b = first_word * kWideBytes + i, c = last_word * kWideBytes + i;
+            first[i] = b < b1 ? 0 : b == b1 ? LeftPartialMask[x1 & 7] : 0xFF;
+            last[i] = c > b2 ? 0 : c == b2 ? RightPartialMask[x2 & 7] : 0xFF;
+        }
+        first_mask = *reinterpret_cast<const WideWord*>(first);
+        last_mask = *reinterpret_cast<const WideWord*>(last);
+        if (first_word == last_word) first_mask &= last_mask; // the one word of each row
     }
-    uint8_t* row = base + RowOffsetTable[y1];
-    if (x1 == 0 && x2 == uint32_t(kScreenColumns - 1)) {
-        whole_bytes<C>(row, rows * kRowBytes);
-        return;
+
+    // Combines the rectangle into the plane at base, one pass over all rows.
+    template <class C> void combine(uint8_t* base) const {
+        uint8_t* const row = base + RowOffsetTable[y1];
+        if (x1 == x2) {
+            column_run<C>(row, x1 >> 3, SingleBitMask[x1 & 7], rows);
+            return;
+        }
+        if (x1 == 0 && x2 == uint32_t(kScreenColumns - 1)) {
+            whole_bytes<C>(row, rows * kRowBytes);
+            return;
+        }
+        if (first_word == last_word) return span_rows<C, 0, true>(row);
+        const uint32_t middle = last_word - first_word - 1;
+        if constexpr (kRowBytes / kWideBytes == 5) {
+            // At most three whole words lie between the first and the last of a row. Their
+            // count is fixed for the rectangle, and each count has its own loop: a loop over
+            // them would be turned into a call of memset for a few bytes per row.
+            switch (middle) {
+            case 0:
+                return span_rows<C, 0, false>(row);
+            case 1:
+                return span_rows<C, 1, false>(row);
+            case 2:
+                return span_rows<C, 2, false>(row);
+            default:
+                return span_rows<C, 3, false>(row);
+            }
+        } else {
+            uint8_t* p = row;
+            for (uint32_t r = 0; r < rows; ++r, p += kRowBytes) {
+                WideWord* const w = reinterpret_cast<WideWord*>(p) + first_word;
+                w[0] = C::template combine<WideValue>(w[0], first_mask);
+                for (uint32_t i = 1; i <= middle; ++i)
+                    w[i] = C::template combine<WideValue>(w[i], kAllOnes);
+                w[middle + 1] = C::template combine<WideValue>(w[middle + 1], last_mask);
+            }
+        }
     }
-    const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
-    const uint32_t w1 = b1 / kWideBytes, w2 = b2 / kWideBytes;
-    uint8_t row_mask[kRowBytes] = {};
-    for (uint32_t b = b1; b <= b2; ++b)
-        row_mask[b] = 0xFF;
-    row_mask[b1] = LeftPartialMask[x1 & 7];
-    row_mask[b2] = uint8_t(row_mask[b2] & RightPartialMask[x2 & 7]);
-    WideValue masks[kRowBytes / kWideBytes];
-    for (uint32_t w = w1; w <= w2; ++w)
-        masks[w] = *reinterpret_cast<const WideWord*>(row_mask + w * kWideBytes);
-    for (uint32_t r = 0; r < rows; ++r, row += kRowBytes) {
-        WideWord* words = reinterpret_cast<WideWord*>(row);
-        for (uint32_t w = w1; w <= w2; ++w)
-            words[w] = C::template combine<WideValue>(words[w], masks[w]);
+
+  private:
+    // Every row from `row` on: the first word, M whole words and the last word; or, when
+    // `one_word`, the one word (first_mask then holds both ends).
+    template <class C, unsigned M, bool one_word> void span_rows(uint8_t* row) const {
+        for (uint32_t r = 0; r < rows; ++r, row += kRowBytes) {
+            WideWord* const p = reinterpret_cast<WideWord*>(row) + first_word;
+            p[0] = C::template combine<WideValue>(p[0], first_mask);
+            if constexpr (!one_word) {
+                if constexpr (M > 0) p[1] = C::template combine<WideValue>(p[1], kAllOnes);
+                if constexpr (M > 1) p[2] = C::template combine<WideValue>(p[2], kAllOnes);
+                if constexpr (M > 2) p[3] = C::template combine<WideValue>(p[3], kAllOnes);
+                p[M + 1] = C::template combine<WideValue>(p[M + 1], last_mask);
+            }
+        }
     }
-}
+};
 
 // Limits a pixel rectangle to the screen. Returns false when nothing of it is on the screen or
 // its corners are out of order.
