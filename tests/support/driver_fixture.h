@@ -26,6 +26,24 @@ class DriverFixture : public ::testing::Test {
         platform.set_interrupts = [](Platform&, bool) {};
     }
 
+    // A write guard for the bare platform, where the tests call the procedures directly: the
+    // memory on either side of the plane windows (the text memory below them, the 32 KB above)
+    // is where a writer that overruns its window lands. No drawing test writes there itself, and
+    // no drawing procedure may, so it must still be 0 when the test ends.
+    void TearDown() override {
+        auto unchanged = [&](uint32_t begin, uint32_t end, const char* what) {
+            for (uint32_t a = begin; a < end; ++a)
+                if (memory[a] != 0) {
+                    ADD_FAILURE() << "a driver write landed " << what << " (linear " << a << ")";
+                    return;
+                }
+        };
+        unchanged(uint32_t(kTextCharSegment) << 4, uint32_t(kPlaneSegment[0]) << 4,
+                  "below the plane windows");
+        unchanged((uint32_t(kPlaneSegment[2]) << 4) + kPlaneBytes,
+                  (uint32_t(kPlaneSegment[2]) << 4) + 2 * kPlaneBytes, "above the plane windows");
+    }
+
     // Gives the driver a WorkBuffer at the segment, as alloc_buffers would.
     void give_work_buffer(uint16_t seg = 0x5000) {
         st.WorkBuffer = {0, seg};
