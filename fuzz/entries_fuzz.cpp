@@ -79,8 +79,20 @@ std::string hex4(uint16_t v) {
 }
 
 // PC98_FUZZ_TRACE=1 prints every call with its arguments (words as unsigned), for replaying a
-// finding: fuzz/run.sh --replay FILE.
+// finding: fuzz/run.sh --replay FILE. PC98_FUZZ_WORK=N prints the calls that take N or more
+// steps of work.
 const bool trace = std::getenv("PC98_FUZZ_TRACE") != nullptr;
+const uint64_t work_report =
+    std::getenv("PC98_FUZZ_WORK") ? std::strtoull(std::getenv("PC98_FUZZ_WORK"), nullptr, 10) : 0;
+
+std::string call_text(int n, const std::vector<sim::Arg>& args) {
+    std::string line = kEntryInfo[n].name;
+    for (const sim::Arg& a : args) {
+        line += ' ';
+        line += a.is_far ? hex4(a.ptr.seg) + ":" + hex4(a.ptr.off) : std::to_string(a.word);
+    }
+    return line;
+}
 
 struct Harness {
     sim::Session s;
@@ -141,8 +153,6 @@ struct Harness {
     void check(const sim::CallResult& r, int entry) {
         if (!r.ok) finding(std::string("entry ") + std::to_string(entry) + ": " + r.error);
         ++totals().calls;
-        if (const uint64_t w = s.write_guard()->last_work(); w > totals().max_work)
-            totals().max_work = w;
     }
 
     void entry(Reader& in, int n) {
@@ -155,14 +165,7 @@ struct Harness {
             else
                 args.emplace_back(int32_t(word(in)));
         }
-        if (trace) {
-            std::string line = kEntryInfo[n].name;
-            for (const sim::Arg& a : args) {
-                line += ' ';
-                line += a.is_far ? hex4(a.ptr.seg) + ":" + hex4(a.ptr.off) : std::to_string(a.word);
-            }
-            std::fprintf(stderr, "%s\n", line.c_str());
-        }
+        if (trace) std::fprintf(stderr, "%s\n", call_text(n, args).c_str());
         // Through the EntryTable offsets learnt at loading: a pointer the host passes may name
         // the driver's own image, and the driver writes through it as told.
         const uint16_t sp = s.sp();
@@ -174,6 +177,10 @@ struct Harness {
         }
         const sim::CallResult r = s.far_call(s.code_segment(), offsets[size_t(n)]);
         check(r, n);
+        if (work_report > 0 && s.write_guard()->last_work() >= work_report)
+            std::fprintf(stderr, "work %llu: %s\n",
+                         (unsigned long long)s.write_guard()->last_work(),
+                         call_text(n, args).c_str());
         if (s.sp() != sp) finding(std::string(kEntryInfo[n].name) + " left the stack off");
         if ((n == 0 || n == 2) && r.ax != 0) finding("the buffer entries return 0");
         s.host_release(mark);

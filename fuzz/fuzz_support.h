@@ -4,7 +4,7 @@
 // The work meter sums the execution counters that -fprofile-instr-generate puts into the driver
 // core (fuzz/run.sh compiles only the core with it): every executed code region counts one, so a
 // loop step, a pixel or a table entry each cost at least one. Neither time nor the sanitizers'
-// own work count. A call may take at most kWorkBudget of it.
+// own work count. A call may take at most work_budget(entry) of it.
 //
 // Call install() once from LLVMFuzzerInitialize.
 #pragma once
@@ -21,10 +21,18 @@ extern "C" uint64_t __stop___llvm_prf_cnts[] __attribute__((weak));
 
 namespace pc98::fuzz {
 
-// The heaviest legitimate calls (a full-screen grid of single-pixel dots, 255 characters of stroke
-// text, a 65535-point list) stay well below this; a loop that runs over 16-bit ranges squared
-// does not.
+// The budgets, from measurements. The wide-line entries get the larger one: their 45-degree band
+// is 4k + 1 clipped diagonals (k up to 11585 for width 32767), which at zoom 51 with a window of
+// the whole build length takes about 160 million steps, as the algorithm prescribes (at zoom 1,
+// 5 million). Every other entry stays below a tenth of kWorkBudget: 255 characters of stroke text
+// take 4.5 million, a filled circle of radius 16384 2 million, open_display half a million. A
+// loop that runs over 16-bit ranges squared exceeds both.
 inline constexpr uint64_t kWorkBudget = 60'000'000;
+inline constexpr uint64_t kWideLineWorkBudget = 400'000'000;
+
+inline uint64_t work_budget(int entry) {
+    return entry == 41 || entry == 42 ? kWideLineWorkBudget : kWorkBudget;
+}
 
 inline uint64_t work_meter() {
     uint64_t sum = 0;
@@ -36,14 +44,21 @@ inline uint64_t work_meter() {
 struct Totals {
     uint64_t calls = 0;  // entry calls made under the guard
     uint64_t inputs = 0; // inputs run
-    uint64_t max_work = 0;
     const char* what = "calls";
     ~Totals() {
+        size_t regions = 0, executed = 0;
+        for (const uint64_t* p = __start___llvm_prf_cnts; p < __stop___llvm_prf_cnts; ++p) {
+            ++regions;
+            executed += *p != 0;
+        }
         std::fprintf(stderr,
-                     "fuzzed %s: %llu in %llu inputs without a finding, at most %llu "
-                     "steps of work in one call\n",
-                     what, (unsigned long long)calls, (unsigned long long)inputs,
-                     (unsigned long long)max_work);
+                     "fuzzed %s: %llu in %llu inputs without a finding; %zu of the %zu code "
+                     "regions of the driver core executed",
+                     what, (unsigned long long)calls, (unsigned long long)inputs, executed,
+                     regions);
+        std::fprintf(stderr, "; at most %llu steps of work in one call",
+                     (unsigned long long)sim::WriteGuard::most_work());
+        std::fprintf(stderr, "\n");
     }
 };
 
@@ -66,7 +81,7 @@ inline void install(const char* what) {
         std::fprintf(stderr, "the driver core carries no execution counters: no work meter\n");
         std::abort();
     }
-    sim::WriteGuard::set_work_meter(&work_meter, kWorkBudget);
+    sim::WriteGuard::set_work_meter(&work_meter, &work_budget);
 }
 
 } // namespace pc98::fuzz

@@ -14,7 +14,8 @@ namespace {
 bool g_enabled_by_default = false;
 WriteGuard::Handler g_handler = nullptr;
 WriteGuard::WorkMeter g_meter = nullptr;
-uint64_t g_budget = 0;
+WriteGuard::WorkBudget g_budget = nullptr;
+uint64_t g_most_work = 0;
 
 constexpr size_t kListedFindings = 8; // findings spelled out in one report
 
@@ -80,9 +81,13 @@ WriteGuard::Handler WriteGuard::handler() {
 void WriteGuard::set_strict(bool on) {
     strict_ = on;
 }
-void WriteGuard::set_work_meter(WorkMeter meter, uint64_t budget) {
+void WriteGuard::set_work_meter(WorkMeter meter, WorkBudget budget) {
     g_meter = meter;
     g_budget = budget;
+}
+
+uint64_t WriteGuard::most_work() {
+    return g_most_work;
 }
 
 void WriteGuard::begin(DriverState& st, int entry, const FarPtr* out_areas, size_t count) {
@@ -140,9 +145,11 @@ std::string WriteGuard::end(DriverState& st) {
     active_ = false;
     if (g_meter) {
         last_work_ = g_meter() - work_at_begin_;
-        if (last_work_ > g_budget)
+        if (last_work_ > g_most_work) g_most_work = last_work_;
+        const uint64_t budget = g_budget ? g_budget(entry_) : UINT64_MAX;
+        if (last_work_ > budget)
             add_finding(entry_text(entry_) + " took " + std::to_string(last_work_) +
-                        " steps of work, more than the budget of " + std::to_string(g_budget));
+                        " steps of work, more than the budget of " + std::to_string(budget));
     }
     if (findings_.empty()) return {};
     std::string report = "write guard:";

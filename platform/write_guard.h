@@ -57,9 +57,13 @@ class WriteGuard {
     using Handler = void (*)(const std::string& report);
     static void set_handler(Handler handler); // nullptr: findings only go into the reports
     static Handler handler();
-    // The meter returns a count that only grows; a call may add at most `budget` to it.
+    // The meter returns a count that only grows; a call of entry n (kInitDriverEntry for
+    // init_driver) may add at most budget(n) to it.
     using WorkMeter = uint64_t (*)();
-    static void set_work_meter(WorkMeter meter, uint64_t budget);
+    using WorkBudget = uint64_t (*)(int entry);
+    static void set_work_meter(WorkMeter meter, WorkBudget budget);
+    // The most work any guarded call took so far, in this process.
+    static uint64_t most_work();
 
     // Starts a guarded call of `entry` (0..51, or kInitDriverEntry) whose out-pointer arguments
     // are `out_areas`, in argument order (for init_driver: the HostBlock).

@@ -40,13 +40,28 @@ template <class T> inline void swap_values(T& a, T& b) {
 }
 
 // The x-major walk (dx > dy, or dx >= dy for dashed lines), x1 <= x2: calls plot(x, y) at each
-// of the dx + 1 positions in stepping order.
-template <class Plot>
-void walk_x_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
+// of the dx + 1 positions in stepping order that lie in the screen's columns; no other position
+// can be on the screen. So a line whose ends lie far off the screen costs at most 640 steps, not
+// up to 65536. The state at the first column is computed, not stepped to: after k steps, with
+// q = k * dy (below 2^32), the minor coordinate has moved q / dx times, once more when
+// 2 (q mod dx) > dx, and the error term is 2 dy - dx + 2 (q mod dx), less 2 dx in that case.
+// skipped(k) hears how many positions were passed over (the dash pattern counts them).
+template <class Plot, class Skipped>
+void walk_x_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, Skipped&& skipped) {
+    if (x2 < 0 || x1 > kScreenColumns - 1) return;
     const int32_t dx = x2 - x1, dy = abs32(y2 - y1), sy = y1 <= y2 ? 1 : -1;
-    int32_t e = 2 * dy - dx, y = y1;
-    plot(x1, y);
-    for (int32_t x = x1 + 1; x <= x2; ++x) {
+    int32_t e = 2 * dy - dx, y = y1, x = x1;
+    if (x1 < 0) { // then dx >= 1
+        const uint32_t k = uint32_t(-x1), q = k * uint32_t(dy), r = q % uint32_t(dx);
+        const bool once_more = 2 * r > uint32_t(dx);
+        y += sy * int32_t(q / uint32_t(dx) + (once_more ? 1 : 0));
+        e = 2 * dy - dx + 2 * int32_t(r) - (once_more ? 2 * dx : 0);
+        x = 0;
+        skipped(k);
+    }
+    const int32_t last = x2 < kScreenColumns - 1 ? x2 : kScreenColumns - 1;
+    plot(x, y);
+    for (++x; x <= last; ++x) {
         if (e > 0) {
             y += sy;
             e += 2 * dy - 2 * dx;
@@ -57,13 +72,23 @@ void walk_x_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
     }
 }
 
-// The y-major walk, y1 <= y2: the same with the axes exchanged.
-template <class Plot>
-void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot) {
+// The y-major walk, y1 <= y2: the same with the axes exchanged, over the screen's rows.
+template <class Plot, class Skipped>
+void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, Skipped&& skipped) {
+    if (y2 < 0 || y1 > kScreenRows - 1) return;
     const int32_t dy = y2 - y1, dx = abs32(x2 - x1), sx = x1 <= x2 ? 1 : -1;
-    int32_t e = 2 * dx - dy, x = x1;
-    plot(x, y1);
-    for (int32_t y = y1 + 1; y <= y2; ++y) {
+    int32_t e = 2 * dx - dy, x = x1, y = y1;
+    if (y1 < 0) { // then dy >= 1
+        const uint32_t k = uint32_t(-y1), q = k * uint32_t(dx), r = q % uint32_t(dy);
+        const bool once_more = 2 * r > uint32_t(dy);
+        x += sx * int32_t(q / uint32_t(dy) + (once_more ? 1 : 0));
+        e = 2 * dx - dy + 2 * int32_t(r) - (once_more ? 2 * dy : 0);
+        y = 0;
+        skipped(k);
+    }
+    const int32_t last = y2 < kScreenRows - 1 ? y2 : kScreenRows - 1;
+    plot(x, y);
+    for (++y; y <= last; ++y) {
         if (e > 0) {
             x += sx;
             e += 2 * dx - 2 * dy;
@@ -263,7 +288,7 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
                 x_major_line(planes, x1, y1, x2, dx, dy, sy);
             });
         } else {
-            walk_x_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select});
+            walk_x_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select}, [](uint32_t) {});
         }
     } else { // y-major Bresenham
         if (y1 > y2) swap_values(x1, x2), swap_values(y1, y2);
@@ -272,7 +297,7 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
             detail::with_planes<Op>(
                 st, select, [&](const auto& planes) { y_major_line(planes, x1, y1, dx, dy, sx); });
         } else {
-            walk_y_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select});
+            walk_y_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select}, [](uint32_t) {});
         }
     }
 }
@@ -291,12 +316,13 @@ void raster_dashed_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t
         dash_phase = (dash_phase + 1) & 3;
         if (drawn) plot(x, y);
     };
+    auto passed_over = [&](uint32_t k) { dash_phase = (dash_phase + k) & 3; };
     if (abs32(x2 - x1) >= abs32(y2 - y1)) {
         if (x1 > x2) swap_values(x1, x2), swap_values(y1, y2);
-        walk_x_major(x1, y1, x2, y2, dashed);
+        walk_x_major(x1, y1, x2, y2, dashed, passed_over);
     } else {
         if (y1 > y2) swap_values(x1, x2), swap_values(y1, y2);
-        walk_y_major(x1, y1, x2, y2, dashed);
+        walk_y_major(x1, y1, x2, y2, dashed, passed_over);
     }
 }
 
