@@ -23,6 +23,17 @@ void plot_cp_offset(DriverState& st, int16_t dx, int16_t dy) {
     put_pixel(st, p.x, p.y);
 }
 
+namespace {
+// What plot_cp_offset does with the logical point (x, y), up to the pixel it writes: false when
+// the point lies outside the ClipWindow, else the point's screen pixel.
+inline bool dot_pixel(const DriverState& st, int16_t x, int16_t y, Point16& pixel) {
+    const Window16& w = st.ClipWindow;
+    if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return false;
+    pixel = state::map_point(st, x, y);
+    return true;
+}
+} // namespace
+
 } // namespace lines
 
 namespace {
@@ -37,18 +48,59 @@ void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
     int16_t count = int16_t(count_word);
     if (count > kMaxPointPairs) count = kMaxPointPairs;
     const Platform& pf = *st.platform;
-    const Point16 saved = st.CurrentPosition;
-    st.CurrentPosition = {int16_t(far_read16(pf, points)),
-                          int16_t(far_read16(pf, far_add(points, 2)))};
-    lines::plot_cp_offset(st, 0, 0);
-    for (int16_t k = 1; k < count; ++k) {
-        const FarPtr pair = far_add(points, uint16_t(4 * k));
-        const int16_t dx = int16_t(far_read16(pf, pair));
-        const int16_t dy = int16_t(far_read16(pf, far_add(pair, 2)));
-        if (dx == 0 && dy == 0) break;
-        lines::plot_cp_offset(st, dx, dy);
+    // Each pair k is plot_cp_offset(pair k) with CurrentPosition at pair 0. The dots are
+    // gathered in batches and written by put_pixels: the same dots in the same order as one
+    // put_pixel call each. CurrentPosition is not changed at all (put back as it was).
+    //
+    // The list is read straight from memory when it lies in one run, else through far_read16.
+    const uint8_t* const run = far_span(pf, points, 4u * uint32_t(count < 1 ? 1 : count));
+    auto word = [&](uint16_t at) {
+        return int16_t(run != nullptr ? uint16_t(run[at] | (run[at + 1] << 8))
+                                      : far_read16(pf, far_add(points, at)));
+    };
+    constexpr uint16_t kBatch = 32;
+    Point16 batch[kBatch];
+    uint16_t n = 0;
+    auto add = [&](Point16 pixel) {
+        batch[n] = pixel;
+        if (++n == kBatch) {
+            put_pixels(st, batch, n);
+            n = 0;
+        }
+    };
+    const Point16 base = {word(0), word(2)};
+
+    if (st.ZoomFactor != 1) {
+        Point16 p;
+        if (lines::dot_pixel(st, base.x, base.y, p)) add(p);
+        for (int16_t k = 1; k < count; ++k) {
+            const int16_t dx = word(uint16_t(4 * k)), dy = word(uint16_t(4 * k + 2));
+            if (dx == 0 && dy == 0) break;
+            if (lines::dot_pixel(st, add16(base.x, dx), add16(base.y, dy), p)) add(p);
+        }
+    } else {
+        // Zoom factor 1. With the window not inverted, a point lies inside it exactly when its
+        // offset from the window's minimum, taken as an unsigned word, is at most the window's
+        // extent: an offset from a point below the minimum wraps to more than the extent. The
+        // dot's pixel is that offset plus the Origin. The offsets are the base point's plus
+        // the pair's, in 16-bit words.
+        const Window16 w = st.ClipWindow;
+        if (w.xmin > w.xmax || w.ymin > w.ymax) return; // an inverted window admits no point
+        const uint16_t width = uint16_t(w.xmax - w.xmin), height = uint16_t(w.ymax - w.ymin);
+        const uint16_t bu = uint16_t(base.x - w.xmin), bv = uint16_t(base.y - w.ymin);
+        const uint16_t ox = uint16_t(st.Origin.x), oy = uint16_t(st.Origin.y);
+        auto dot = [&](uint16_t u, uint16_t v) {
+            if (u <= width && v <= height)
+                add({int16_t(uint16_t(u + ox)), int16_t(uint16_t(v + oy))});
+        };
+        dot(bu, bv);
+        for (int16_t k = 1; k < count; ++k) {
+            const int16_t dx = word(uint16_t(4 * k)), dy = word(uint16_t(4 * k + 2));
+            if (dx == 0 && dy == 0) break;
+            dot(uint16_t(bu + uint16_t(dx)), uint16_t(bv + uint16_t(dy)));
+        }
     }
-    st.CurrentPosition = saved;
+    if (n != 0) put_pixels(st, batch, n);
 }
 
 } // namespace pc98

@@ -33,6 +33,8 @@ struct XorOp {
 struct Writers {
     void (*put_point)(DriverState&, int16_t x, int16_t y);
     void (*put_pixel)(DriverState&, int16_t x, int16_t y);
+    // put_pixel for each of n screen pixels in turn: the form for long lists of dots.
+    void (*put_pixels)(DriverState&, const Point16* pixels, uint16_t n);
     void (*raster_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     void (*raster_dashed_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     void (*raster_fill_rect)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -44,6 +46,7 @@ struct Writers {
 namespace raster {
 template <class Op> void put_point_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
+template <class Op> void put_pixels_t(DriverState&, const Point16* pixels, uint16_t n);
 template <class Op>
 void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op>
@@ -64,6 +67,9 @@ inline void put_point(DriverState& st, int16_t x, int16_t y) {
 }
 inline void put_pixel(DriverState& st, int16_t x, int16_t y) {
     st.writers->put_pixel(st, x, y);
+}
+inline void put_pixels(DriverState& st, const Point16* pixels, uint16_t n) {
+    st.writers->put_pixels(st, pixels, n);
 }
 inline void raster_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     st.writers->raster_line(st, x1, y1, x2, y2);

@@ -89,6 +89,71 @@ TEST_F(PointsTest, PlotCpOffsetClipsMapsAndKeepsPosition) {
     EXPECT_EQ(set_pixels(0).size(), 2u);
 }
 
+// The plain form of plot_points, written straight from its description: CurrentPosition set to
+// pair 0, plot_cp_offset for the base and for each later pair until the count or a (0, 0) pair,
+// CurrentPosition put back.
+void plain_plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
+    int16_t count = int16_t(count_word);
+    if (count > 8190) count = 8190;
+    const Point16 saved = st.CurrentPosition;
+    st.CurrentPosition = {int16_t(far_read16(*st.platform, points)),
+                          int16_t(far_read16(*st.platform, far_add(points, 2)))};
+    lines::plot_cp_offset(st, 0, 0);
+    for (int16_t k = 1; k < count; ++k) {
+        const FarPtr pair = far_add(points, uint16_t(4 * k));
+        const int16_t dx = int16_t(far_read16(*st.platform, pair));
+        const int16_t dy = int16_t(far_read16(*st.platform, far_add(pair, 2)));
+        if (dx == 0 && dy == 0) break;
+        lines::plot_cp_offset(st, dx, dy);
+    }
+    st.CurrentPosition = saved;
+}
+
+// plot_points, which gathers its dots and writes them in batches, against the plain form on
+// random lists: long and short, with (0, 0) pairs and offsets that wrap, at zoom factors 1 to 3,
+// with windows and origins that put dots off the screen, an inverted window, one to three
+// planes, both modes. Planes and CurrentPosition must agree after every call.
+TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
+    std::mt19937 rng(8190);
+    std::vector<uint8_t> plain_memory(memory.size());
+    for (int i = 0; i < 300; ++i) {
+        const uint16_t zoom = uint16_t(1 + rng() % 3);
+        if (zoom == 1)
+            set_zoom(st, 1);
+        else
+            ASSERT_TRUE(use_zoom(st, zoom));
+        ASSERT_EQ(st.ZoomFactor, zoom);
+        const int16_t xmin = int16_t(int(rng() % 200) - 100),
+                      ymin = int16_t(int(rng() % 200) - 100);
+        st.ClipWindow = {xmin, ymin, int16_t(xmin + int(rng() % 900)),
+                         int16_t(ymin + int(rng() % 600))};
+        if (rng() % 16 == 0) std::swap(st.ClipWindow.xmin, st.ClipWindow.xmax);
+        st.Origin = {int16_t(int(rng() % 120) - 60), int16_t(int(rng() % 120) - 60)};
+        st.CurrentPosition = {int16_t(rng()), int16_t(rng())};
+        set_mode(rng() & 1);
+        set_planes(uint8_t(rng() % 8));
+        const uint16_t pairs = uint16_t(1 + rng() % 200);
+        for (uint16_t k = 0; k < pairs; ++k) {
+            const bool far_off = rng() % 32 == 0, stop = rng() % 150 == 0;
+            const int16_t x = stop      ? 0
+                              : far_off ? int16_t(rng())
+                                        : int16_t(int(rng() % 1000) - 300);
+            const int16_t y = stop ? 0 : far_off ? int16_t(rng()) : int16_t(int(rng() % 700) - 200);
+            far_write16(platform, far_add(list, uint16_t(4 * k)), uint16_t(x));
+            far_write16(platform, far_add(list, uint16_t(4 * k + 2)), uint16_t(y));
+        }
+        const uint16_t count = uint16_t(rng() % 8 == 0 ? rng() : pairs);
+        const std::vector<uint8_t> before = memory;
+        const Point16 position = st.CurrentPosition;
+        plain_plot_points(st, count, list);
+        plain_memory = memory;
+        memory = before;
+        plot_points(st, count, list);
+        ASSERT_EQ(first_difference(memory.data(), plain_memory.data()), "") << "list " << i;
+        ASSERT_EQ(st.CurrentPosition, position) << "list " << i;
+    }
+}
+
 // Counts above the 8190 pairs a list may hold are cut to 8190: the list is read no further, the
 // call ends, and nothing outside the plane bytes is written. Here a list of 9000 non-zero pairs
 // sits in its segment; the dots of pairs 8190 and on would fall on row 99.

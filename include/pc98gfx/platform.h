@@ -69,6 +69,13 @@ inline PlanePtr plane(const Platform& p, unsigned k) {
 inline uint8_t far_read8(const Platform& p, FarPtr a) {
     return p.memory[linear(a)];
 }
+// The n bytes from a on as one run of memory, for reading them in a loop: nullptr unless they
+// lie in one run, that is unless the offset stays within the segment (a.off + n <= 65536) and
+// the run does not wrap at 1 MiB. Byte i of the run is far_read8(p, far_add(a, i)).
+inline const uint8_t* far_span(const Platform& p, FarPtr a, uint32_t n) {
+    if (uint32_t(a.off) + n > 0x10000u || linear(a) + n > kAddressSpaceSize) return nullptr;
+    return p.memory + linear(a);
+}
 inline void far_write8(const Platform& p, FarPtr a, uint8_t v) {
     p.memory[linear(a)] = v;
 }
