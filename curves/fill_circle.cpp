@@ -1,6 +1,7 @@
 // Filled circles: spans from the circle stepper, scaled by the zoom factor, drawn with line_abs.
 #include "curves/curves.h"
 #include "pc98gfx/entries.h"
+#include "raster/writers.h"
 
 namespace pc98::curves {
 
@@ -23,6 +24,77 @@ void fill_row_pair(DriverState& st, int16_t x, int16_t y, int16_t w, int16_t t) 
     line_abs(st, left, above, right, above);
 }
 
+namespace {
+// fill_circle at zoom factor 1, after its window test. Each pair's two line_abs calls are done
+// here as far as line_rel's horizontal path takes them: the row tested against the window, the
+// ends ordered, tested and clamped, mapped (a plain offset at zoom 1, in 16-bit words) and
+// ordered again. The screen spans are then drawn as one list through raster_spans, which is the
+// span path of raster_line for each, in the order of the line_abs calls. A one-pixel span is
+// what line_abs draws by put_point. CurrentPosition ends where the last line_abs call leaves it,
+// at the unclipped right end of the upper span of the last pair.
+void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
+    const Window16 w = st.ClipWindow;
+    // An inverted window admits no point (line_rel draws nothing for it).
+    const bool open = w.xmin <= w.xmax && w.ymin <= w.ymax;
+    constexpr uint16_t kBatch = 32;
+    Span spans[kBatch];
+    uint16_t n = 0;
+    auto order = [](int16_t& a, int16_t& b) {
+        if (a > b) {
+            const int16_t t = a;
+            a = b, b = t;
+        }
+    };
+    auto map = [](int16_t v, int16_t min, int16_t origin) {
+        return wrap16(int32_t(uint16_t(sub16(v, min))) + origin);
+    };
+    auto span = [&](int16_t left, int16_t right, int16_t row) {
+        if (!open || row < w.ymin || row > w.ymax) return;
+        order(left, right);
+        if (left > w.xmax || right < w.xmin) return;
+        if (left < w.xmin) left = w.xmin;
+        if (right > w.xmax) right = w.xmax;
+        int16_t a = map(left, w.xmin, st.Origin.x), b = map(right, w.xmin, st.Origin.x);
+        order(a, b);
+        spans[n++] = {a, b, map(row, w.ymin, st.Origin.y)};
+        if (n == kBatch) {
+            raster_spans(st, spans, n);
+            n = 0;
+        }
+    };
+    // A circle whose square lies inside the window and maps onto the screen without a wrap
+    // needs none of the tests: each of its spans is its logical one moved by the same offset.
+    const int32_t ox = int32_t(st.Origin.x) - w.xmin, oy = int32_t(st.Origin.y) - w.ymin;
+    const bool inside = open && int32_t(x) - r >= w.xmin && int32_t(x) + r <= w.xmax &&
+                        int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax &&
+                        int32_t(x) - r + ox >= 0 && int32_t(y) - r + oy >= 0 &&
+                        int32_t(x) + r + ox <= ScreenMaxX && int32_t(y) + r + oy <= ScreenMaxY;
+    const int16_t sx = int16_t(x + ox), sy = int16_t(y + oy);
+    int16_t last_w = 0, last_t = 0;
+    bool drawn = false;
+    auto pair = [&](int16_t half, int16_t t) {
+        if (inside) {
+            const int16_t left = int16_t(sx - half), right = int16_t(sx + half);
+            spans[n] = {left, right, int16_t(sy + t)};
+            spans[n + 1] = {left, right, int16_t(sy - t)};
+            if ((n += 2) == kBatch) {
+                raster_spans(st, spans, n);
+                n = 0;
+            }
+        } else {
+            const int16_t left = sub16(x, half), right = add16(x, half);
+            span(left, right, add16(y, t));
+            span(left, right, sub16(y, t));
+        }
+        last_w = half, last_t = t, drawn = true;
+    };
+    circle_stepper(
+        r, [&](int16_t a, int16_t b) { pair(b, a); }, [&](int16_t a, int16_t b) { pair(a, b); });
+    if (n != 0) raster_spans(st, spans, n);
+    if (drawn) st.CurrentPosition = {add16(x, last_w), sub16(y, last_t)};
+}
+} // namespace
+
 void fill_circle(DriverState& st, int16_t x, int16_t y, int16_t r) {
     st.CurrentPosition = {x, y};
     const Window16& w = st.ClipWindow;
@@ -34,6 +106,7 @@ void fill_circle(DriverState& st, int16_t x, int16_t y, int16_t r) {
         return;
     // r = 0 draws nothing. Negative radii and radii above 16384 draw nothing either (a choice:
     // the stepper's 16-bit increments are not defined there); circle_stepper refuses them.
+    if (st.ZoomFactor == 1) return fill_circle_spans(st, x, y, r);
     circle_stepper(
         r, [&](int16_t a, int16_t b) { fill_row_pair(st, x, y, b, a); },
         [&](int16_t a, int16_t b) { fill_row_pair(st, x, y, a, b); });

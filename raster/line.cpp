@@ -127,7 +127,7 @@ void x_major_line(const Planes& planes, int32_t x1, int32_t y1, int32_t x2, int3
     int32_t first = x1; // the first pixel of the current row's run
     auto run = [&](int32_t last) {
         if (quotient_step > 56) {
-            for (unsigned k = 0; k < sizeof(planes.base) / sizeof(planes.base[0]); ++k)
+            for (unsigned k = 0; k < planes.size(); ++k)
                 detail::span_bytes<FollowMode<typename Planes::Op>>(
                     planes.base[k] + row, uint32_t(first), uint32_t(last));
             return;
@@ -302,6 +302,37 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
     }
 }
 
+template <class Op> void raster_spans_t(DriverState& st, const Span* spans, uint16_t n) {
+    const uint8_t select = uint8_t(st.PlaneSelect & 7);
+    if (select == 0) return;
+    // The span path of raster_line for each span, with the planes chosen once for the list: the
+    // order of the planes has no visible effect. A span is combined in pieces of up to 64
+    // pixels, each as one mask from the byte of its first pixel on, within the row (a piece
+    // near the right edge takes the word of the row's last eight bytes); the pieces cover
+    // disjoint bytes, so each byte of the span is combined once.
+    detail::with_planes<Op>(st, select, [&](const auto& planes) {
+        for (uint16_t i = 0; i < n; ++i) {
+            int32_t x1 = spans[i].x1, x2 = spans[i].x2;
+            const int32_t y = spans[i].y;
+            if (y < 0 || y >= kScreenRows) continue;
+            if (x1 < 0) x1 = 0;
+            if (x2 > kScreenColumns - 1) x2 = kScreenColumns - 1;
+            if (x1 > x2) continue;
+            const int32_t row = RowOffsetTable[y];
+            for (;;) {
+                int32_t byte = x1 >> 3;
+                if (byte > kRowBytes - 8) byte = kRowBytes - 8;
+                const int32_t a = x1 - 8 * byte, b = x2 - 8 * byte; // 0 <= a <= 63
+                const int32_t last = b < 63 ? b : 63;
+                planes.put_bits64(uint32_t(row + byte),
+                                  (~uint64_t{0} >> a) & (~uint64_t{0} << (63 - last)));
+                if (b <= 63) break;
+                x1 = 8 * byte + 64;
+            }
+        }
+    });
+}
+
 template <class Op>
 void raster_dashed_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
                           int16_t y2_in) {
@@ -328,6 +359,8 @@ void raster_dashed_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t
 
 template void raster_line_t<OrOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
 template void raster_line_t<XorOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
+template void raster_spans_t<OrOp>(DriverState&, const Span*, uint16_t);
+template void raster_spans_t<XorOp>(DriverState&, const Span*, uint16_t);
 template void raster_dashed_line_t<OrOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
 template void raster_dashed_line_t<XorOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
 

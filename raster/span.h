@@ -78,24 +78,38 @@ template <class C> inline void combine_bits64(uint8_t* p, uint64_t bits) {
 
 // The selected planes as a fixed number N (1 to 3) of plane bases, so that a pixel loop can
 // combine each byte into every plane without a loop or a test per plane. with_planes calls
-// f(PlaneBases<Op, N>) for the planes of `select` (not empty).
+// f(PlaneBases<Op, N>) for the planes of `select` (not empty). In the 16-bit image, where code
+// size counts more, N is 0 and the count is a value of the call: one body per writer there.
 template <class Mode, unsigned N> struct PlaneBases {
     using Op = Mode;
-    uint8_t* base[N];
+    uint8_t* base[N == 0 ? 3 : N];
+    unsigned n = N;
+
+    unsigned size() const { return N == 0 ? n : N; }
     // Combines mask m into the byte at offset of every plane.
     void put(uint32_t offset, uint8_t m) const {
-        Op::apply(base[0][offset], m);
-        if constexpr (N > 1) Op::apply(base[1][offset], m);
-        if constexpr (N > 2) Op::apply(base[2][offset], m);
+        if constexpr (N == 0) {
+            for (unsigned k = 0; k < n; ++k)
+                Op::apply(base[k][offset], m);
+        } else {
+            Op::apply(base[0][offset], m);
+            if constexpr (N > 1) Op::apply(base[1][offset], m);
+            if constexpr (N > 2) Op::apply(base[2][offset], m);
+        }
     }
     // Combines up to 64 pixels of one row from the byte at offset on (see combine_bits64).
     void put_bits64(uint32_t offset, uint64_t bits) const {
-        combine_bits64<FollowMode<Op>>(base[0] + offset, bits);
-        if constexpr (N > 1) combine_bits64<FollowMode<Op>>(base[1] + offset, bits);
-        if constexpr (N > 2) combine_bits64<FollowMode<Op>>(base[2] + offset, bits);
+        for (unsigned k = 0; k < size(); ++k)
+            combine_bits64<FollowMode<Op>>(base[k] + offset, bits);
     }
 };
 template <class Op, class F> inline void with_planes(const DriverState& st, uint8_t select, F&& f) {
+#if defined(PC98_REAL_MODE)
+    PlaneBases<Op, 0> planes{};
+    planes.n = 0;
+    for_each_plane(st, select, [&](uint8_t* base) { planes.base[planes.n++] = base; });
+    f(planes);
+#else
     uint8_t* b[3];
     unsigned n = 0;
     for_each_plane(st, select, [&](uint8_t* base) { b[n++] = base; });
@@ -105,6 +119,7 @@ template <class Op, class F> inline void with_planes(const DriverState& st, uint
         f(PlaneBases<Op, 2>{{b[0], b[1]}});
     else
         f(PlaneBases<Op, 3>{{b[0], b[1], b[2]}});
+#endif
 }
 
 inline constexpr WideValue kAllOnes = ~WideValue{};

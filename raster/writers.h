@@ -30,12 +30,20 @@ struct XorOp {
     static void apply(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 
+// One horizontal span in screen pixels: columns x1 to x2 of row y.
+struct Span {
+    int16_t x1, x2, y;
+};
+
 struct Writers {
     void (*put_point)(DriverState&, int16_t x, int16_t y);
     void (*put_pixel)(DriverState&, int16_t x, int16_t y);
     // put_pixel for each of n screen pixels in turn: the form for long lists of dots.
     void (*put_pixels)(DriverState&, const Point16* pixels, uint16_t n);
     void (*raster_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+    // raster_line(x1, y, x2, y) for each of n spans (x1 <= x2) in turn: the form for the many
+    // short spans of a filled shape.
+    void (*raster_spans)(DriverState&, const Span* spans, uint16_t n);
     void (*raster_dashed_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     void (*raster_fill_rect)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     void (*draw_char_cell)(DriverState&, uint8_t code, int16_t sx, int16_t sy);
@@ -49,6 +57,7 @@ template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_pixels_t(DriverState&, const Point16* pixels, uint16_t n);
 template <class Op>
 void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+template <class Op> void raster_spans_t(DriverState&, const Span* spans, uint16_t n);
 template <class Op>
 void raster_dashed_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op>
@@ -73,6 +82,9 @@ inline void put_pixels(DriverState& st, const Point16* pixels, uint16_t n) {
 }
 inline void raster_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     st.writers->raster_line(st, x1, y1, x2, y2);
+}
+inline void raster_spans(DriverState& st, const Span* spans, uint16_t n) {
+    st.writers->raster_spans(st, spans, n);
 }
 inline void raster_dashed_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     st.writers->raster_dashed_line(st, x1, y1, x2, y2);

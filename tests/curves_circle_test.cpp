@@ -1,4 +1,5 @@
 // The circle stepper and filled circles.
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,63 @@ TEST_F(FillCircle, WrappingProductsStayInsideTheWindow) {
             if (pixel(0, x, y)) {
                 ASSERT_TRUE(x < 400 && y < 400) << x << "," << y;
             }
+}
+
+// The plain form of fill_circle, written from its description: CurrentPosition to the centre,
+// the window test, then the stepper with fill_row_pair (two line_abs calls each) for every
+// position and diagonal step.
+void plain_fill_circle(DriverState& st, int16_t x, int16_t y, int16_t r) {
+    st.CurrentPosition = {x, y};
+    const Window16& w = st.ClipWindow;
+    if (sub16(x, r) > w.xmax || add16(x, r) < w.xmin || sub16(y, r) > w.ymax ||
+        add16(y, r) < w.ymin)
+        return;
+    curves::circle_stepper(
+        r, [&](int16_t a, int16_t b) { curves::fill_row_pair(st, x, y, b, a); },
+        [&](int16_t a, int16_t b) { curves::fill_row_pair(st, x, y, a, b); });
+}
+
+// fill_circle, which draws the circles that need no clipping as one list of screen spans,
+// against the plain form: circles inside, across and outside the window and the screen's
+// edges, radii from 1 to 120, windows and origins that put the window partly off the screen, at
+// zoom factors 1 and 2, sums that wrap, an inverted window, one to three planes, both modes (XOR
+// shows the centre row drawn twice). Planes and CurrentPosition must agree after every circle.
+TEST_F(FillCircle, MatchesThePlainFormOnRandomCircles) {
+    std::mt19937 rng(1363);
+    std::vector<uint8_t> plain_memory;
+    for (int i = 0; i < 400; ++i) {
+        if (i == 200) CURVES_USE_ZOOM(2);
+        const int16_t xmin = int16_t(int(rng() % 100) - 50), ymin = int16_t(int(rng() % 100) - 50);
+        st.ClipWindow = {xmin, ymin, int16_t(xmin + 100 + int(rng() % 700)),
+                         int16_t(ymin + 100 + int(rng() % 450))};
+        st.Origin = {int16_t(int(rng() % 80) - 40), int16_t(int(rng() % 80) - 40)};
+        if (rng() & 1)
+            use_xor();
+        else
+            st.writers = &kOrWriters, st.WriteMode = WriteModeId::Or;
+        st.PlaneSelect = uint8_t(1 + rng() % 7);
+        const int16_t r = int16_t(rng() % 8 == 0 ? 61 + rng() % 60 : 1 + rng() % 60);
+        int16_t x = int16_t(int(rng() % 800) - 80), y = int16_t(int(rng() % 560) - 80);
+        if (rng() % 16 == 0) { // spans and rows that wrap, in a window reaching the word's end
+            st.ClipWindow = {int16_t(32767 - 600), 32767 - 350, 32767, 32767};
+            x = int16_t(32767 - int(rng() % 80)), y = int16_t(32767 - int(rng() % 80));
+        }
+        if (rng() % 16 == 0) { // a window wider than 32767 units: mapped ends that wrap
+            st.ClipWindow = {-32000, -100, 32000, 500};
+            st.Origin = {0, 0};
+            x = int16_t(767 + int(rng() % 80) - 40);
+        }
+        if (rng() % 16 == 0) std::swap(st.ClipWindow.ymin, st.ClipWindow.ymax); // inverted
+        const std::vector<uint8_t> before = memory;
+        plain_fill_circle(st, x, y, r);
+        const Point16 plain_position = st.CurrentPosition;
+        plain_memory = memory;
+        memory = before;
+        curves::fill_circle(st, x, y, r);
+        ASSERT_EQ(memory == plain_memory, true)
+            << "circle " << i << " (" << x << ", " << y << ") r " << r;
+        ASSERT_EQ(st.CurrentPosition, plain_position) << "circle " << i;
+    }
 }
 
 } // namespace

@@ -36,6 +36,14 @@ inline const Writers& recording_writers() {
             recorded_lines().push_back({x1, y1, x2, y2});
             kOrWriters.raster_line(st, x1, y1, x2, y2);
         };
+        // A list of spans (fill_circle's unclipped circles) stands for the raster_line calls of
+        // the line_abs calls it replaces; a one-pixel span is what line_abs draws by put_point.
+        w.raster_spans = [](DriverState& st, const Span* spans, uint16_t n) {
+            for (uint16_t i = 0; i < n; ++i)
+                if (spans[i].x1 != spans[i].x2)
+                    recorded_lines().push_back({spans[i].x1, spans[i].y, spans[i].x2, spans[i].y});
+            kOrWriters.raster_spans(st, spans, n);
+        };
         return w;
     }();
     return table;
