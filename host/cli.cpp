@@ -50,7 +50,7 @@ constexpr const char* kToolHelp =
     "      --version   show the version\n"
     "\n"
     "Exit status: 0 done; 1 a file could not be read or written; 2 a malformed script or\n"
-    "command line; 3 the script called entries whose drawing is not built yet.\n";
+    "command line; 3 a call failed the machine's checks.\n";
 
 constexpr const char* kRunHelp =
     "Usage: pc98gfx run SCRIPT [--png FILE] [--planes FILE] [--workbuf FILE] [--state FILE]\n"

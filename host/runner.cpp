@@ -216,22 +216,12 @@ class Runner {
         s += '\n';
     }
 
-    // A refused call or an entry that is not built yet is reported, never passed over.
+    // A call that the machine refused or that failed its checks is reported, never passed over.
     void check(const sim::CallResult& r, uint32_t line, const char* name) {
-        if (!r.ok) {
-            where(line);
-            out_.diagnostics += std::string(name) + ": the call failed: " + r.error + "\n";
-            failed_ = true;
-        }
-        if (r.unbuilt_entry < 0) return;
-        ++unbuilt_calls_;
-        int e = r.unbuilt_entry;
-        bool first = e >= kEntryCount ? !unbuilt_init_ : !unbuilt_[e];
-        (e >= kEntryCount ? unbuilt_init_ : unbuilt_[e]) = true;
-        if (!first) return;
+        if (r.ok) return;
         where(line);
-        out_.diagnostics += std::string(e < kEntryCount ? kEntryInfo[e].name : "init_driver") +
-                            " is not built yet: the call did nothing\n";
+        out_.diagnostics += std::string(name) + ": the call failed: " + r.error + "\n";
+        failed_ = true;
     }
 
     void where(uint32_t line) {
@@ -244,13 +234,7 @@ class Runner {
     }
 
     void finish() {
-        if (unbuilt_calls_ > 0) {
-            out_.diagnostics += "pc98gfx: ";
-            append_uint(out_.diagnostics, unbuilt_calls_);
-            out_.diagnostics += unbuilt_calls_ == 1 ? " call" : " calls";
-            out_.diagnostics += " to entries that are not built yet\n";
-        }
-        out_.status = failed_ || unbuilt_calls_ > 0 ? kRanUnbuilt : kRanOk;
+        out_.status = failed_ ? kRanFailed : kRanOk;
         out_.notice = s_.console();
         out_.planes.resize(kPlaneFileBytes);
         for (unsigned k = 0; k < 3; ++k)
@@ -267,10 +251,7 @@ class Runner {
     sim::Session s_;
     uint16_t code_segment_ = 0;
     uint16_t offsets_[kEntryCount] = {};
-    bool unbuilt_[kEntryCount] = {};
-    bool unbuilt_init_ = false;
     bool failed_ = false;
-    unsigned unbuilt_calls_ = 0;
 };
 
 } // namespace

@@ -25,14 +25,14 @@ namespace pc98::host {
 
 // RunOutput::status values; they are also the command line's exit statuses.
 inline constexpr int kRanOk = 0;
-inline constexpr int kRefused = 2;    // malformed script: no call was made
-inline constexpr int kRanUnbuilt = 3; // ran, but called entries whose drawing is not built yet
+inline constexpr int kRefused = 2;   // malformed script: no call was made
+inline constexpr int kRanFailed = 3; // ran, but the machine refused or failed a call
 
 struct RunOutput {
     int status = kRanOk;
     std::string results;          // the result lines, in call order
     std::string notice;           // text the driver printed through DOS
-    std::string diagnostics;      // the refusal, or the report of unbuilt entries
+    std::string diagnostics;      // the refusal, or the report of failed calls
     std::vector<uint8_t> planes;  // plane 0, 1, 2: kPlaneFileBytes bytes (empty when refused)
     std::vector<uint8_t> workbuf; // the 16384 bytes of the WorkBuffer, empty while there is none
     std::string state;            // the driver state as JSON (empty when refused)

@@ -126,7 +126,6 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     frame::FarCallRegs regs;
     regs.ss = host_segment_;
     regs.sp = sp_;
-    st_.unbuilt_entry = -1;
     // The write guard watches the C++ procedures; an engine has its own strict mode.
     const bool guarded =
         !engine_ && guard_ && guard_->begin_far_call(st_, offset, host_segment_, sp_);
@@ -142,7 +141,6 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     sp_ = regs.sp;
     r.ax = regs.ax;
     r.dx = regs.dx;
-    r.unbuilt_entry = st_.unbuilt_entry;
     if (r.ok && (regs.cs != kReturnCs || regs.ip != kReturnIp)) {
         r.ok = false;
         r.error = "the driver returned to " + where(regs.cs, regs.ip) + " instead of " +

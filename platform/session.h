@@ -21,8 +21,7 @@
 //                                    each word or byte) and refuses a mismatch before pushing
 //   init_driver(tag, color_count)    the handshake with a fresh HostBlock; returns its fields
 // Every call returns a CallResult: ok, or the reason for the refusal; AX and DX as the driver left
-// them; and DriverState::unbuilt_entry (reset to -1 before each call), so that calls to entries
-// whose drawing is not built yet can be reported.
+// them.
 //
 // The typed entries (pc98gfx/entries.h) work on the same state: pc98::set_color(s.state(), 3).
 //
@@ -102,7 +101,6 @@ struct CallResult {
     bool ok = false;
     std::string error; // why the call was refused, when !ok
     uint16_t ax = 0, dx = 0;
-    int16_t unbuilt_entry = -1;
     uint8_t al() const { return uint8_t(ax); }
     FarPtr dx_ax() const { return {ax, dx}; }
 };

@@ -90,8 +90,6 @@ constexpr int field_index(std::string_view name) {
         if (kFieldNames[i] == name) return i;
     return -1;
 }
-constexpr int kUnbuiltEntryField = field_index("unbuilt_entry");
-static_assert(kUnbuiltEntryField >= 0);
 
 constexpr uint32_t kStackMargin = 64;
 constexpr uint32_t kReturnLinear = (uint32_t(Session::kReturnCs) << 4) + Session::kReturnIp;
@@ -403,10 +401,6 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     const uint16_t arg_bytes = init ? 4 : kEntryInfo[number].arg_bytes;
     const char* kinds = init ? "o" : kEntryInfo[number].kinds;
     const char* names = init ? "block" : kEntryInfo[number].arg_names;
-
-    // As the native path does: no entry has reported an unbuilt drawing yet.
-    const int16_t none = -1;
-    std::memcpy(m_->memory() + state_linear(cs) + layout_.offsets[kUnbuiltEntryField], &none, 2);
 
     const Platform& p = m_->platform();
     const uint16_t ret_ip = far_read16(p, {regs.sp, regs.ss});

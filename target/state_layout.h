@@ -41,8 +41,7 @@
     X(ArrowSave)                                                                                   \
     X(ScreenSave)                                                                                  \
     X(alt_symbol_pending)                                                                          \
-    X(TextBuffer)                                                                                  \
-    X(unbuilt_entry)
+    X(TextBuffer)
 
 namespace pc98::target {
 

@@ -169,7 +169,7 @@ class CutTest : public PutBitmapTest, public ::testing::WithParamInterface<CutCa
 
 TEST_P(CutTest, CutsWholeRowsAndBytes) {
     const CutCase& c = GetParam();
-    if (c.zoom != 1 && !zoom_to(c.zoom)) GTEST_SKIP() << "set_zoom is not built yet";
+    if (c.zoom != 1) zoom_to(c.zoom);
     st.ClipWindow = c.window;
     st.Origin = c.origin;
     const std::vector<uint8_t> bits = random_bitmap(c.rows, c.bpr, 9);

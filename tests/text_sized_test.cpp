@@ -82,7 +82,7 @@ class SingleCharacterTest : public SizedTextTest,
 TEST_P(SingleCharacterTest, TakesTheFontOfTheFallbackRule) {
     const SingleCase& c = GetParam();
     if (c.zoom != 1) {
-        if (!zoom_to(c.zoom)) GTEST_SKIP() << "set_zoom is not built yet";
+        zoom_to(c.zoom);
         st.ClipWindow = {0, 0, 1279, 799};
     }
     const Picture expected = drawn_by([&] {
@@ -134,7 +134,7 @@ class ComposeTest : public SizedTextTest, public ::testing::WithParamInterface<C
 TEST_P(ComposeTest, EqualsItsCharactersAtTheirStartPoints) {
     const ComposeCase& c = GetParam();
     if (c.zoom != 1) {
-        if (!zoom_to(c.zoom)) GTEST_SKIP() << "set_zoom is not built yet";
+        zoom_to(c.zoom);
         st.ClipWindow = {0, 0, 1279, 799};
     }
     const int16_t size = c.size < 0 ? int16_t(-c.size) : c.size;

@@ -55,14 +55,11 @@ class TextFixture : public ScreenFixture {
     }
 
     // Sets the zoom factor through set_zoom, with a ScaleTable block of 32767 entries at 6000:0.
-    // False while set_zoom is not built.
-    bool zoom_to(uint16_t z) {
+    void zoom_to(uint16_t z) {
         st.ScaleTable = 0x6000;
         st.scale_table_entries = 32767;
         st.ScaleTableZoom = 0xFFFF;
-        st.unbuilt_entry = -1;
         set_zoom(st, z);
-        return st.unbuilt_entry < 0;
     }
 
     Picture screen() {

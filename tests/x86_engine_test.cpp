@@ -103,8 +103,7 @@ TEST(X86Engine, HandshakeAsNativeWithTheSizeOfThisImage) {
 using Scenario = std::function<void(Session&, std::ostringstream&)>;
 
 void log_call(std::ostringstream& log, const char* what, const CallResult& r) {
-    log << what << ": " << (r.ok ? "ok" : r.error) << " ax=" << r.ax << " dx=" << r.dx
-        << " unbuilt=" << r.unbuilt_entry << "\n";
+    log << what << ": " << (r.ok ? "ok" : r.error) << " ax=" << r.ax << " dx=" << r.dx << "\n";
 }
 
 int entry(std::string_view name) {

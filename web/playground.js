@@ -109,7 +109,7 @@
     } else if (status === 0) {
       setStatus('ran in ' + elapsed.toFixed(1) + ' ms');
     } else if (status === 3) {
-      setStatus('ran in ' + elapsed.toFixed(1) + ' ms; some calls reached entries not built yet');
+      setStatus('ran in ' + elapsed.toFixed(1) + ' ms; some calls failed');
     } else {
       setStatus('stopped: ' + diagnostics.trim());
     }

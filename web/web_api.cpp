@@ -1,7 +1,7 @@
 // The playground's entry into the host runner: plain C functions that a WebAssembly page calls.
 // One run at a time; the outputs of the last run stay readable until the next run.
 //
-//   int status = pc98_run(text, length, "scene.calls"); // 0 ran, 2 refused, 3 unbuilt entries
+//   int status = pc98_run(text, length, "scene.calls"); // 0 ran, 2 refused, 3 a call failed
 //   const uint8_t* rgba = pc98_rgba();      // 640 x 400 x 4 bytes, null when refused
 //   const char* lines = pc98_results();     // the result lines, as the tool prints them
 //   const char* why = pc98_diagnostics();   // the refusal, exactly as the tool says it

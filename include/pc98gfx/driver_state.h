@@ -110,10 +110,6 @@ struct DriverState {
     uint16_t code_segment = 0; // where the image was loaded
     uint16_t data_segment = 0; // the driver's own data segment within the image
 
-    // Set by an entry whose drawing is not built yet to its entry number, so that the host can
-    // report it; -1 otherwise.
-    int16_t unbuilt_entry = -1;
-
     explicit constexpr DriverState(Platform* p = nullptr) : platform(p) {}
 };
 
