@@ -30,6 +30,15 @@ struct XorOp {
     static void apply(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 
+// Whether filled shapes hand their spans to raster_spans as lists, in place of one line_abs
+// call each. The 16-bit image, where code size counts more than speed, leaves it off: its
+// shapes take the plain path, which gives the same pixels.
+#if defined(PC98_REAL_MODE)
+inline constexpr bool kSpanLists = false;
+#else
+inline constexpr bool kSpanLists = true;
+#endif
+
 // One horizontal span in screen pixels: columns x1 to x2 of row y.
 struct Span {
     int16_t x1, x2, y;
@@ -47,6 +56,8 @@ struct Writers {
     void (*raster_dashed_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     void (*raster_fill_rect)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     void (*draw_char_cell)(DriverState&, uint8_t code, int16_t sx, int16_t sy);
+    // draw_char_cell(codes[i], sx + 8 i, sy) for i = 0 to n - 1 in turn (16-bit sums).
+    void (*draw_char_run)(DriverState&, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy);
     void (*blit_rows)(DriverState&, FarPtr image, int16_t rows, int16_t width, int16_t sx,
                       int16_t sy);
 };
@@ -66,6 +77,8 @@ void raster_fill_rect_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_
 
 namespace text {
 template <class Op> void draw_char_cell_t(DriverState&, uint8_t code, int16_t sx, int16_t sy);
+template <class Op>
+void draw_char_run_t(DriverState&, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy);
 template <class Op>
 void blit_rows_t(DriverState&, FarPtr image, int16_t rows, int16_t width, int16_t sx, int16_t sy);
 } // namespace text
@@ -94,6 +107,10 @@ inline void raster_fill_rect(DriverState& st, int16_t x1, int16_t y1, int16_t x2
 }
 inline void draw_char_cell(DriverState& st, uint8_t code, int16_t sx, int16_t sy) {
     st.writers->draw_char_cell(st, code, sx, sy);
+}
+inline void draw_char_run(DriverState& st, const uint8_t* codes, uint16_t n, int16_t sx,
+                          int16_t sy) {
+    st.writers->draw_char_run(st, codes, n, sx, sy);
 }
 inline void blit_rows(DriverState& st, FarPtr image, int16_t rows, int16_t width, int16_t sx,
                       int16_t sy) {

@@ -1,11 +1,15 @@
 // Bitmap-font text: the character cell writer against a pixel-by-pixel reference, whole-character
 // clipping, the C-string conversion, host text at the ends of a segment and of the address space,
 // and the identification display.
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "pc98gfx/arith.h"
 #include "pc98gfx/entries.h"
 #include "raster/writers.h"
 #include "text/text.h"
@@ -229,6 +233,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostTextWrapTest,
                          ::testing::Values(WrapCase{"EndOfSegment", {0xFFFE, 0x2000}},
                                            WrapCase{"EndOfAddressSpace", {0x000E, 0xFFFF}}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The text entries, which hand the cells drawn side by side to the writer as one run, against
+// the plain layout on random texts: every code, positions that start left of the window, stop
+// at its right edge or wrap past 32767, windows and origins that put cells off the screen, an
+// inverted window, host text in one run and across the end of its segment, C strings through
+// TextBuffer, one to three planes, both modes, over a random screen.
+TEST_F(BitmapTextTest, RunsMatchThePlainLayoutOnRandomTexts) {
+    std::mt19937 rng(1813);
+    // The plain layout of a length-prefixed text, written from its description, cell by cell
+    // into a picture: the whole-text test, then each cell skipped, stopped at or drawn (when it
+    // lies on the screen, as the cell writer's guard has it) at its own place.
+    auto plain_text = [&](Picture& p, const std::vector<uint8_t>& codes, int16_t x, int16_t y,
+                          bool xor_mode) {
+        const Window16& w = st.ClipWindow;
+        const int n = int(codes.size());
+        if (st.ZoomFactor != 1 || n == 0) return;
+        if (add16(x, int16_t(8 * n)) < w.xmin || x > w.xmax || y > w.ymax || sub16(y, 7) < w.ymin)
+            return;
+        int16_t sx = add16(sub16(x, w.xmin), st.Origin.x), cx = x;
+        const int16_t sy = add16(sub16(y, w.ymin), st.Origin.y);
+        for (int i = 0; i < n; ++i, cx = add16(cx, 8), sx = add16(sx, 8)) {
+            if (cx < w.xmin) continue;
+            if (add16(cx, 8) > w.xmax) return;
+            if (sx >= 0 && sx <= 632 && sy >= 7 && sy <= 399)
+                reference_cell(p, st.PlaneSelect, codes[size_t(i)], sx, sy, xor_mode);
+        }
+    };
+    for (int i = 0; i < 120; ++i) {
+        random_screen(uint32_t(i));
+        const bool xor_mode = rng() & 1;
+        st.writers = xor_mode ? &kXorWriters : &kOrWriters;
+        st.PlaneSelect = uint8_t(1 + rng() % 7);
+        const int16_t xmin = int16_t(int(rng() % 200) - 100), ymin = int16_t(int(rng() % 100) - 50);
+        st.ClipWindow = {xmin, ymin, int16_t(xmin + 50 + int(rng() % 700)),
+                         int16_t(ymin + 20 + int(rng() % 450))};
+        if (rng() % 12 == 0) st.ClipWindow = {32767 - 300, 0, 32767, 399};
+        if (rng() % 20 == 0) std::swap(st.ClipWindow.xmin, st.ClipWindow.xmax);
+        st.Origin = {int16_t(int(rng() % 100) - 50), int16_t(int(rng() % 60) - 30)};
+        std::vector<uint8_t> codes(rng() % 48);
+        for (uint8_t& c : codes)
+            c = uint8_t(rng() % 4 == 0 ? rng() : 0x20 + rng() % 0x60);
+        const int16_t x = st.ClipWindow.xmin == 32767 - 300 ? int16_t(32767 - int(rng() % 400))
+                                                            : int16_t(xmin + int(rng() % 760) - 80);
+        const int16_t y = int16_t(ymin + int(rng() % 480) - 20);
+        Picture expected = screen();
+        plain_text(expected, codes, x, y, xor_mode);
+        const bool cstring =
+            rng() % 4 == 0 && std::find(codes.begin(), codes.end(), 0) == codes.end();
+        const FarPtr at = rng() % 4 == 0 ? FarPtr{uint16_t(0xFFF0 + rng() % 16), 0x2000} : kHost;
+        if (cstring) {
+            text_cstr_abs(st, 254, cstr(std::string(codes.begin(), codes.end()), at), x, y);
+        } else {
+            std::vector<uint8_t> bytes{uint8_t(codes.size())};
+            bytes.insert(bytes.end(), codes.begin(), codes.end());
+            text_pstr_abs(st, host(bytes, at), x, y);
+        }
+        ASSERT_EQ(picture_diff(expected, screen()), "") << "text " << i;
+        ASSERT_EQ(st.CurrentPosition, (Point16{x, y}));
+    }
+}
 
 // The identification display: both texts on baseline row 28 from column 0, whatever the window,
 // origin or zoom factor; three blank cells between "Color" and "V4.02".

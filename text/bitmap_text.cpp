@@ -40,12 +40,35 @@ void layout_bitmap_text(DriverState& st, TextSource t) {
     // Zoom factor 1: the mapping is a plain offset, the ScaleTable is not read.
     int16_t sx = add16(sub16(x, w.xmin), st.Origin.x);
     const int16_t sy = add16(sub16(y, w.ymin), st.Origin.y);
+    // The cells drawn side by side go to draw_char_run together: runs of text bytes 1 + i ...
+    // read in place from TextBuffer or from host memory when they lie in one run there, else
+    // cell by cell.
+    uint16_t first = 0, count = 0; // the run of cells waiting to be drawn
+    int16_t first_sx = 0;
+    auto flush = [&] {
+        if (count == 0) return;
+        const uint8_t* codes =
+            t.local ? t.local + first : far_span(*st.platform, far_add(t.far, first), count);
+        if (codes != nullptr) {
+            draw_char_run(st, codes, count, first_sx, sy);
+        } else {
+            for (uint16_t k = 0; k < count; ++k)
+                draw_char_cell(st, text_byte(st, t, uint16_t(first + k)),
+                               add16(first_sx, int16_t(8 * k)), sy);
+        }
+        count = 0;
+    };
     int16_t cx = x;
     for (uint16_t i = 1; i <= n; ++i, cx = add16(cx, 8), sx = add16(sx, 8)) {
-        if (cx < w.xmin) continue;         // left of the window: skipped, not shifted
-        if (add16(cx, 8) > w.xmax) return; // last column would reach xmax: this and the rest go
-        draw_char_cell(st, text_byte(st, t, i), sx, sy);
+        if (cx < w.xmin) { // left of the window: skipped, not shifted
+            flush();
+            continue;
+        }
+        if (add16(cx, 8) > w.xmax) break; // last column would reach xmax: this and the rest go
+        if (count == 0) first = i, first_sx = sx;
+        ++count;
     }
+    flush();
 }
 
 } // namespace text

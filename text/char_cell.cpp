@@ -1,4 +1,7 @@
-// draw_char_cell: one 8 x 8 cell of the bitmap font, written in whole plane bytes.
+// draw_char_cell: one 8 x 8 cell of the bitmap font, written in whole plane bytes; and
+// draw_char_run, draw_char_cell for a run of cells side by side.
+#include "pc98gfx/arith.h"
+#include "raster/span.h"
 #include "raster/tables.h"
 #include "raster/writers.h"
 #include "text/bitmap_font.h"
@@ -14,7 +17,10 @@ namespace pc98::text {
 // all the same: a cell that does not lie wholly on the screen (columns 0 to 639, rows 0 to 399)
 // is not drawn, and an overline whose row would lie above row 0 is dropped (it is one row high,
 // so there is nothing to cut), while the glyph itself is still drawn.
-template <class Op> void draw_char_cell_t(DriverState& st, uint8_t code, int16_t sx, int16_t sy) {
+namespace {
+// The body of draw_char_cell for planes chosen once (raster/span.h): the glyph rows are shifted
+// once for all planes, and each byte goes to every plane in turn.
+template <class Planes> inline void char_cell(Planes planes, uint8_t code, int16_t sx, int16_t sy) {
     const unsigned g = code & 0x7Fu;
     if (g < kFirstBitmapGlyph) return;
     if (sx < 0 || sx > ScreenMaxX - 7 || sy < 7 || sy > ScreenMaxY) return;
@@ -25,38 +31,44 @@ template <class Op> void draw_char_cell_t(DriverState& st, uint8_t code, int16_t
     const bool overline = (code & 0x80u) && sy >= 9;
 
     if (s == 0) {
-        for (unsigned k = 0; k < 3; ++k) {
-            if (!(st.PlaneSelect & (1u << k))) continue;
-            uint8_t* p = plane(*st.platform, k);
-            for (unsigned r = 0; r < 8; ++r)
-                Op::apply(p[base - 80 * r], glyph[r]);
-            if (overline) Op::apply(p[base - 720], 0xFF);
-        }
+        for (unsigned r = 0; r < 8; ++r)
+            planes.put(uint32_t(base - 80 * r), glyph[r]);
+        if (overline) planes.put(uint32_t(base - 720), 0xFF);
         return;
     }
-    // Unaligned: each glyph row split into the byte of sx and the byte to its right, shifted once
-    // for all planes.
-    uint8_t left[8], right[8];
+    // Unaligned: each glyph row split into the byte of sx and the byte to its right.
     for (unsigned r = 0; r < 8; ++r) {
-        left[r] = uint8_t(glyph[r] >> s);
-        right[r] = uint8_t(glyph[r] << (8 - s));
+        planes.put(uint32_t(base - 80 * r), uint8_t(glyph[r] >> s));
+        planes.put(uint32_t(base - 80 * r + 1), uint8_t(glyph[r] << (8 - s)));
     }
-    for (unsigned k = 0; k < 3; ++k) {
-        if (!(st.PlaneSelect & (1u << k))) continue;
-        uint8_t* p = plane(*st.platform, k);
-        for (unsigned r = 0; r < 8; ++r) {
-            uint8_t* row = p + (base - 80 * r);
-            Op::apply(row[0], left[r]);
-            Op::apply(row[1], right[r]);
-        }
-        if (overline) {
-            Op::apply(p[base - 720], uint8_t(0xFFu >> s));
-            Op::apply(p[base - 719], uint8_t(0xFFu << (8 - s)));
-        }
+    if (overline) {
+        planes.put(uint32_t(base - 720), uint8_t(0xFFu >> s));
+        planes.put(uint32_t(base - 719), uint8_t(0xFFu << (8 - s)));
     }
+}
+} // namespace
+
+template <class Op>
+void draw_char_run_t(DriverState& st, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy) {
+    const uint8_t select = uint8_t(st.PlaneSelect & 7);
+    if (select == 0) return;
+    // draw_char_cell for each cell in turn, the planes chosen once for the run.
+    // The plane bases and the arguments are taken by value: plane bytes may alias anything,
+    // so values reached by reference would be loaded again after every byte written.
+    raster::detail::with_planes<Op>(st, select, [codes, n, sx, sy](auto planes) {
+        int16_t x = sx;
+        for (uint16_t i = 0; i < n; ++i, x = add16(x, 8))
+            char_cell(planes, codes[i], x, sy);
+    });
+}
+
+template <class Op> void draw_char_cell_t(DriverState& st, uint8_t code, int16_t sx, int16_t sy) {
+    draw_char_run_t<Op>(st, &code, 1, sx, sy);
 }
 
 template void draw_char_cell_t<OrOp>(DriverState&, uint8_t, int16_t, int16_t);
 template void draw_char_cell_t<XorOp>(DriverState&, uint8_t, int16_t, int16_t);
+template void draw_char_run_t<OrOp>(DriverState&, const uint8_t*, uint16_t, int16_t, int16_t);
+template void draw_char_run_t<XorOp>(DriverState&, const uint8_t*, uint16_t, int16_t, int16_t);
 
 } // namespace pc98::text
