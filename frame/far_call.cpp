@@ -105,14 +105,21 @@ constexpr std::array<Thunk, kEntryCount> kThunks = {PC98_ENTRY_LIST(PC98_THUNK)}
 
 } // namespace
 
+// The entries lie kEntryStride bytes apart from the first one on, so the entry at an offset is
+// found by a division rather than by a search of the table.
+constexpr uint16_t kEntryStride = 0x10;
+static_assert([] {
+    for (int i = 0; i < kEntryCount; ++i)
+        if (kEntryOffsets[size_t(i)] != kEntryOffsets[0] + kEntryStride * i) return false;
+    return true;
+}());
+
 FarCallTarget far_call_target(uint16_t offset, int* number) {
     if (offset == 0) return FarCallTarget::InitDriver;
-    for (int i = 0; i < kEntryCount; ++i) {
-        if (kEntryOffsets[i] != offset) continue;
-        if (number) *number = i;
-        return FarCallTarget::Entry;
-    }
-    return FarCallTarget::NoEntry;
+    const unsigned i = unsigned(uint16_t(offset - kEntryOffsets[0])) / kEntryStride;
+    if (i >= unsigned(kEntryCount) || kEntryOffsets[i] != offset) return FarCallTarget::NoEntry;
+    if (number) *number = int(i);
+    return FarCallTarget::Entry;
 }
 
 bool far_call(DriverState& st, uint16_t offset, FarCallRegs& regs) {

@@ -117,7 +117,7 @@ void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, S
 // the row's last eight bytes). A run is at most dx / dy + 1 pixels long, so it fits such a
 // mask when dx / dy <= 56; longer runs are written as spans.
 template <class Planes>
-void x_major_line(const Planes& planes, int32_t x1, int32_t y1, int32_t x2, int32_t dx, int32_t dy,
+void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t x2, int32_t dx, int32_t dy,
                   int32_t sy) {
     const int32_t denominator = 2 * dy, quotient_step = dx / dy;
     const int32_t remainder_step = 2 * dx - quotient_step * denominator;
@@ -160,8 +160,7 @@ void x_major_line(const Planes& planes, int32_t x1, int32_t y1, int32_t x2, int3
 // where the stepping rule puts pixel h: after i rows the column has moved k(i) = the least
 // k >= 0 with 2dy k >= 2dx i - dy, and e = 2dx - dy + 2dx i - 2dy k(i).
 template <class Planes>
-void y_major_line(const Planes& planes, int32_t x1, int32_t y1, int32_t dx, int32_t dy,
-                  int32_t sx) {
+void y_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t dx, int32_t dy, int32_t sx) {
     const int32_t diagonal = 2 * dx - 2 * dy, straight_extra = 2 * dy;
     const int32_t h = (dy + 1) / 2;
     const int32_t ahead = 2 * dx * h - dy;
@@ -310,7 +309,9 @@ template <class Op> void raster_spans_t(DriverState& st, const Span* spans, uint
     // pixels, each as one mask from the byte of its first pixel on, within the row (a piece
     // near the right edge takes the word of the row's last eight bytes); the pieces cover
     // disjoint bytes, so each byte of the span is combined once.
-    detail::with_planes<Op>(st, select, [&](const auto& planes) {
+    // The planes and the list are taken by value: plane bytes may alias anything, so values
+    // reached by reference would be loaded again after every word written.
+    detail::with_planes<Op>(st, select, [spans, n](const auto planes) {
         for (uint16_t i = 0; i < n; ++i) {
             int32_t x1 = spans[i].x1, x2 = spans[i].x2;
             const int32_t y = spans[i].y;

@@ -32,7 +32,9 @@ template <class Op> void put_pixels_t(DriverState& st, const Point16* pixels, ui
     if (select == 0) return;
     // The planes are chosen once for the list; each pixel then goes to all of them. The order
     // of the planes has no visible effect, so this is put_pixel for each pixel in turn.
-    detail::with_planes<Op>(st, select, [&](const auto& planes) {
+    // The planes and the list are taken by value: plane bytes may alias anything, so values
+    // reached by reference would be loaded again after every byte written.
+    detail::with_planes<Op>(st, select, [pixels, n](const auto planes) {
         for (uint16_t i = 0; i < n; ++i) {
             const Point16 p = pixels[i];
             if (uint16_t(p.x) >= uint16_t(detail::kScreenColumns) ||

@@ -175,6 +175,9 @@ struct RectLayout {
         : x1(x1_in), y1(y1_in), x2(x2_in), rows(y2_in - y1_in + 1) {
         const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
         first_word = b1 / kWideBytes, last_word = b2 / kWideBytes;
+        first_mask = last_mask = WideValue{};
+        // One column and whole rows need no word masks.
+        if (x1 == x2 || (x1 == 0 && x2 == uint32_t(kScreenColumns - 1))) return;
         uint8_t first[kWideBytes], last[kWideBytes];
         for (uint32_t i = 0; i < kWideBytes; ++i) {
             const uint32_t b = first_word * kWideBytes + i, c = last_word * kWideBytes + i;

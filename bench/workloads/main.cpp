@@ -202,15 +202,21 @@ int main(int argc, char** argv) {
                                              })
                     ->Unit(benchmark::kMillisecond);
             }
-    auto tool = make_tool_comparison(kToolLines);
-    ToolComparison* t = tool.get();
-    benchmark::RegisterBenchmark("tool/line_abs_script", [t](benchmark::State& st) {
+    // The script of a million calls is made and parsed when a tool case first runs.
+    std::unique_ptr<ToolComparison> tool;
+    auto lazy_tool = [&tool]() -> ToolComparison& {
+        if (!tool) tool = make_tool_comparison(kToolLines);
+        return *tool;
+    };
+    benchmark::RegisterBenchmark("tool/line_abs_script", [lazy_tool](benchmark::State& st) {
+        ToolComparison& t = lazy_tool();
         for (auto _ : st)
-            t->run_tool();
+            t.run_tool();
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("tool/typed", [t](benchmark::State& st) {
+    benchmark::RegisterBenchmark("tool/typed", [lazy_tool](benchmark::State& st) {
+        ToolComparison& t = lazy_tool();
         for (auto _ : st)
-            t->run_typed();
+            t.run_typed();
     })->Unit(benchmark::kMillisecond);
 
     Collector collector;
