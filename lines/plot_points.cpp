@@ -94,10 +94,18 @@ void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
                 add({int16_t(uint16_t(u + ox)), int16_t(uint16_t(v + oy))});
         };
         dot(bu, bv);
-        for (int16_t k = 1; k < count; ++k) {
-            const int16_t dx = word(uint16_t(4 * k)), dy = word(uint16_t(4 * k + 2));
-            if (dx == 0 && dy == 0) break;
-            dot(uint16_t(bu + uint16_t(dx)), uint16_t(bv + uint16_t(dy)));
+        if (run != nullptr) { // the same loop on the list in place
+            for (const uint8_t *p = run + 4, *end = run + 4 * count; p < end; p += 4) {
+                const uint16_t dx = uint16_t(p[0] | p[1] << 8), dy = uint16_t(p[2] | p[3] << 8);
+                if ((dx | dy) == 0) break;
+                dot(uint16_t(bu + dx), uint16_t(bv + dy));
+            }
+        } else {
+            for (int16_t k = 1; k < count; ++k) {
+                const int16_t dx = word(uint16_t(4 * k)), dy = word(uint16_t(4 * k + 2));
+                if (dx == 0 && dy == 0) break;
+                dot(uint16_t(bu + uint16_t(dx)), uint16_t(bv + uint16_t(dy)));
+            }
         }
     }
     if (n != 0) put_pixels(st, batch, n);

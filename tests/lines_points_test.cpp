@@ -110,9 +110,10 @@ void plain_plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
 }
 
 // plot_points, which gathers its dots and writes them in batches, against the plain form on
-// random lists: long and short, with (0, 0) pairs and offsets that wrap, at zoom factors 1 to 3,
-// with windows and origins that put dots off the screen, an inverted window, one to three
-// planes, both modes. Planes and CurrentPosition must agree after every call.
+// random lists: long and short, with (0, 0) pairs and offsets that wrap, lists that wrap at the
+// end of their segment, at zoom factors 1 to 3, with windows and origins that put dots off the
+// screen, an inverted window, one to three planes, both modes. Planes and CurrentPosition must
+// agree after every call.
 TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
     std::mt19937 rng(8190);
     std::vector<uint8_t> plain_memory(memory.size());
@@ -133,22 +134,24 @@ TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
         set_mode(rng() & 1);
         set_planes(uint8_t(rng() % 8));
         const uint16_t pairs = uint16_t(1 + rng() % 200);
+        // Mostly in one run; sometimes across the end of its segment, where it wraps.
+        const FarPtr at = rng() % 4 == 0 ? FarPtr{uint16_t(0xFFFF - rng() % 400), 0x3000} : list;
         for (uint16_t k = 0; k < pairs; ++k) {
             const bool far_off = rng() % 32 == 0, stop = rng() % 150 == 0;
             const int16_t x = stop      ? 0
                               : far_off ? int16_t(rng())
                                         : int16_t(int(rng() % 1000) - 300);
             const int16_t y = stop ? 0 : far_off ? int16_t(rng()) : int16_t(int(rng() % 700) - 200);
-            far_write16(platform, far_add(list, uint16_t(4 * k)), uint16_t(x));
-            far_write16(platform, far_add(list, uint16_t(4 * k + 2)), uint16_t(y));
+            far_write16(platform, far_add(at, uint16_t(4 * k)), uint16_t(x));
+            far_write16(platform, far_add(at, uint16_t(4 * k + 2)), uint16_t(y));
         }
         const uint16_t count = uint16_t(rng() % 8 == 0 ? rng() : pairs);
         const std::vector<uint8_t> before = memory;
         const Point16 position = st.CurrentPosition;
-        plain_plot_points(st, count, list);
+        plain_plot_points(st, count, at);
         plain_memory = memory;
         memory = before;
-        plot_points(st, count, list);
+        plot_points(st, count, at);
         ASSERT_EQ(first_difference(memory.data(), plain_memory.data()), "") << "list " << i;
         ASSERT_EQ(st.CurrentPosition, position) << "list " << i;
     }

@@ -123,10 +123,80 @@ void print_summary(const Collector& c, const Workloads& w) {
                 "typed %s.\n",
                 kToolLines, fmt(tool * 1e3).c_str(), fmt(typed * 1e3).c_str(),
                 fmt(ratio(tool, typed)).c_str());
+    const double floor_or = c.median(case_name(Work::FullFills, Mode::Or, "floor"));
+    const double floor_xor = c.median(case_name(Work::FullFills, Mode::Xor, "floor"));
+    std::printf(
+        "Memory floor of W3: XOR loop / memset %s; cairo / memset %s (OR).\n",
+        fmt(ratio(floor_xor, floor_or)).c_str(),
+        fmt(ratio(c.median(case_name(Work::FullFills, Mode::Or, "cairo")), floor_or)).c_str());
+
+    // The targets, each checked on the figures of this run.
+    std::printf("\n| Target | Measured | Met |\n|---|---|---|\n");
+    auto row = [](const std::string& target, double measured, bool met) {
+        std::printf("| %s | %s | %s |\n", target.c_str(), fmt(measured).c_str(),
+                    measured < 0 ? "-"
+                    : met        ? "yes"
+                                 : "no");
+    };
+    auto per = [&](Work work, Mode m, const char* engine, bool per_unit) {
+        const double t = c.median(case_name(work, m, engine));
+        return t < 0 ? -1 : t * 1e9 / double(per_unit ? w.units(work) : w.primitives(work));
+    };
+    auto both = [&](auto&& f) { return f(Mode::Or) > f(Mode::Xor) ? f(Mode::Or) : f(Mode::Xor); };
+    const double w3_or = ratio(c.median(case_name(Work::FullFills, Mode::Or, "driver")), floor_or);
+    const double w3_xor =
+        ratio(c.median(case_name(Work::FullFills, Mode::Xor, "driver")), floor_xor);
+    row("W3 OR / memset <= 1.1", w3_or, w3_or <= 1.1);
+    row("W3 XOR / XOR loop <= 1.5", w3_xor, w3_xor <= 1.5);
+    struct Limit {
+        Work work;
+        const char* text;
+        double limit;
+        bool per_unit;
+    };
+    const Limit limits[] = {{Work::Rects, "W2 ns per rectangle <= 700", 700, false},
+                            {Work::Lines, "W1 ns per line pixel <= 1.5", 1.5, true},
+                            {Work::Circles, "W4 ns per span <= 2", 2, true},
+                            {Work::Glyphs, "W5 ns per glyph <= 15", 15, true},
+                            {Work::Dots, "W6 ns per dot <= 2", 2, true}};
+    for (const Limit& l : limits) {
+        const double v = both([&](Mode m) { return per(l.work, m, "driver", l.per_unit); });
+        row(std::string(l.text) + " (slower mode)", v, v <= l.limit);
+    }
+    for (Work work : kAllWorks) {
+        const double x = ratio(c.median(case_name(work, Mode::Xor, "driver")),
+                               c.median(case_name(work, Mode::Or, "driver")));
+        row(std::string(work_name(work)) + " XOR / OR <= 1.2", x, x <= 1.2);
+    }
+    for (Work work : kAllWorks)
+        for (Mode m : {Mode::Or, Mode::Xor}) {
+            const double r = ratio(c.median(case_name(work, m, "cairo")),
+                                   c.median(case_name(work, m, "driver")));
+            row(std::string(work_name(work)) + " " + mode_name(m) + " cairo / driver >= 10", r,
+                r >= 10);
+        }
+    for (Work work : {Work::Rects, Work::FullFills})
+        for (Mode m : {Mode::Or, Mode::Xor}) {
+            const double r = ratio(c.median(case_name(work, m, "pixman")),
+                                   c.median(case_name(work, m, "driver")));
+            row(std::string(work_name(work)) + " " + mode_name(m) + " pixman / driver >= 2", r,
+                r >= 2);
+        }
+    for (Work work : {Work::Lines, Work::Rects}) {
+        const double added = both([&](Mode m) {
+            const double d = c.median(case_name(work, m, "driver"));
+            const double f = c.median(case_name(work, m, "far_call"));
+            return d < 0 || f < 0 ? -1 : (f - d) * 1e9 / (2 * double(w.primitives(work)));
+        });
+        row(std::string("far call ns added per call, ") + work_name(work) + " <= 20", added,
+            added <= 20);
+    }
+    row("host tool / typed, 1,000,000 line_abs <= 2", ratio(tool, typed), ratio(tool, typed) <= 2);
+
     size_t fewest = 0;
     for (const auto& [name, v] : c.seconds)
         fewest = fewest == 0 || v.size() < fewest ? v.size() : fewest;
-    std::printf("Repetitions per case: %zu at least.\n", fewest);
+    std::printf("\nRepetitions per case: %zu at least.\n", fewest);
 }
 
 // The reduced run under callgrind: every case once to warm up, then once counted, its counts
