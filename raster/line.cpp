@@ -1,5 +1,6 @@
 // raster_line and raster_dashed_line: straight runs of pixels between two screen pixels, both
-// ends included, in the planes of PlaneSelect, combined by the write mode.
+// ends included, in the planes of PlaneSelect, combined by the write mode; and raster_spans,
+// raster_line's span path for a list of spans.
 //
 // raster_line has one path per kind of line: a span written a byte (or wide word) at a time, a
 // column run stepping 80 bytes per row, a 45-degree run without an error term, and x-major and
