@@ -3,22 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bare_driver.h"
 #include "pc98gfx/driver_state.h"
 #include "pc98gfx/entries.h"
 
 namespace {
 
-struct Bare {
-    std::vector<uint8_t> memory = std::vector<uint8_t>(pc98::kAddressSpaceSize);
-    pc98::Platform platform;
-    pc98::DriverState st{&platform};
-    Bare() {
-        platform.memory = memory.data();
-        st.WorkBuffer = {0, 0x5000};
-        st.WorkBufferUpper = {pc98::kWorkBufferUpperOffset, 0x5000};
-        st.ClipWindow = {0, 0, pc98::ScreenMaxX, pc98::ScreenMaxY};
-    }
-};
+using Bare = pc98::bench::BareDriver;
 
 // One move of the arrow: erase at the old place, draw at the new, shifted by 3 pixels.
 void BM_ArrowMove(benchmark::State& state) {

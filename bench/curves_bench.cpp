@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bare_driver.h"
 #include "curves/curves.h"
 #include "pc98gfx/driver_state.h"
 #include "pc98gfx/entries.h"
@@ -12,17 +13,7 @@
 
 namespace {
 
-struct Bare {
-    std::vector<uint8_t> memory = std::vector<uint8_t>(pc98::kAddressSpaceSize);
-    pc98::Platform platform;
-    pc98::DriverState st{&platform};
-    Bare() {
-        platform.memory = memory.data();
-        st.WorkBuffer = {0, 0x5000};
-        st.WorkBufferUpper = {pc98::kWorkBufferUpperOffset, 0x5000};
-        st.ClipWindow = {0, 0, pc98::ScreenMaxX, pc98::ScreenMaxY};
-    }
-};
+using Bare = pc98::bench::BareDriver;
 
 struct Counts {
     int64_t spans = 0;

@@ -4,21 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bare_driver.h"
 #include "pc98gfx/driver_state.h"
 #include "pc98gfx/entries.h"
 
 namespace {
 
-struct BareText {
-    std::vector<uint8_t> memory = std::vector<uint8_t>(pc98::kAddressSpaceSize);
-    pc98::Platform platform;
-    pc98::DriverState st{&platform};
-    BareText() {
-        platform.memory = memory.data();
-        st.WorkBuffer = {0, 0x5000};
-        st.WorkBufferUpper = {pc98::kWorkBufferUpperOffset, 0x5000};
-        st.ClipWindow = {0, 0, pc98::ScreenMaxX, pc98::ScreenMaxY};
-    }
+struct BareText : pc98::bench::BareDriver {
     // A length-prefixed text at 2000:0000.
     pc98::FarPtr pstr(const std::string& s) {
         const uint32_t at = 0x20000;
