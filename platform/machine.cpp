@@ -129,32 +129,30 @@ void Machine::dos_allocate(Regs& r) {
     r.bx = largest;
 }
 
-void Machine::dos_free(Regs& r) {
+// For 49h and 4Ah: true when ES names a block of an intact chain; otherwise sets carry and the
+// error (7 for a damaged chain, 9 for a segment that is no block) and returns false.
+bool Machine::check_block(Regs& r) const {
     if (!chain_intact()) {
         r.carry = true;
         r.ax = kDosChainDamaged;
-        return;
+        return false;
     }
     if (!is_block(r.es)) {
         r.carry = true;
         r.ax = kDosInvalidBlock;
-        return;
+        return false;
     }
+    return true;
+}
+
+void Machine::dos_free(Regs& r) {
+    if (!check_block(r)) return;
     write16(owner_at(uint16_t(r.es - 1)), 0);
     r.carry = false;
 }
 
 void Machine::dos_resize(Regs& r) {
-    if (!chain_intact()) {
-        r.carry = true;
-        r.ax = kDosChainDamaged;
-        return;
-    }
-    if (!is_block(r.es)) {
-        r.carry = true;
-        r.ax = kDosInvalidBlock;
-        return;
-    }
+    if (!check_block(r)) return;
     uint16_t m = uint16_t(r.es - 1);
     uint16_t size = read16(size_at(m));
     if (r.bx > size) {

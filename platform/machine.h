@@ -148,6 +148,7 @@ class Machine {
 
   private:
     void dos_allocate(Regs& r);
+    bool check_block(Regs& r) const;
     void dos_free(Regs& r);
     void dos_resize(Regs& r);
     void dos_print(Regs& r);
