@@ -143,7 +143,7 @@ bool session_for(std::string_view command, const std::string& engine, sim::Sessi
 }
 
 // One long option of a command. `value` receives the argument of options that take one.
-struct OptionSpec {
+struct OptionDef {
     const char* name;
     std::string* value; // nullptr for a flag
     bool* flag;
@@ -151,7 +151,7 @@ struct OptionSpec {
 
 // Parses GNU-style options: --name VALUE, --name=VALUE, unique abbreviations, -h, and "--"
 // ending the options. Everything else is a positional argument ('-' among them).
-bool parse_options(std::string_view command, int argc, char** argv, std::vector<OptionSpec> specs,
+bool parse_options(std::string_view command, int argc, char** argv, std::vector<OptionDef> defs,
                    std::vector<std::string>& positional, int& status) {
     bool options_done = false;
     for (int i = 0; i < argc; ++i) {
@@ -172,9 +172,9 @@ bool parse_options(std::string_view command, int argc, char** argv, std::vector<
         std::string_view body = a.substr(2);
         std::string_view name = body.substr(0, body.find('='));
         bool has_inline = body.find('=') != std::string_view::npos;
-        const OptionSpec* match = nullptr;
+        const OptionDef* match = nullptr;
         int matches = 0;
-        for (const OptionSpec& s : specs) {
+        for (const OptionDef& s : defs) {
             std::string_view sn = s.name;
             if (sn == name) {
                 match = &s;
