@@ -7,6 +7,7 @@
 
 #include "pc98gfx/entries.h"
 #include "platform/session.h"
+#include "tests/support/visible_planes.h"
 
 namespace pc98::sim {
 namespace {
@@ -31,12 +32,7 @@ class CursorFarCall : public ::testing::Test {
         EXPECT_TRUE(r.ok) << name << ": " << r.error;
         return r;
     }
-    std::vector<uint8_t> planes() const {
-        std::vector<uint8_t> v;
-        for (unsigned k = 0; k < 3; ++k)
-            v.insert(v.end(), s.plane(k), s.plane(k) + 32000);
-        return v;
-    }
+    std::vector<uint8_t> planes() const { return testing::visible_planes(s); }
 };
 
 TEST_F(CursorFarCall, ShowAndStyleTestOnlyTheirLowByte) {

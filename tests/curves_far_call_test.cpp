@@ -6,6 +6,7 @@
 
 #include "pc98gfx/entries.h"
 #include "platform/session.h"
+#include "tests/support/visible_planes.h"
 
 namespace pc98::sim {
 namespace {
@@ -20,12 +21,7 @@ struct Host {
         st.WorkBuffer = work;
         st.WorkBufferUpper = far_add(work, kWorkBufferUpperOffset);
     }
-    std::vector<uint8_t> planes() const {
-        std::vector<uint8_t> v;
-        for (unsigned k = 0; k < 3; ++k)
-            v.insert(v.end(), s.plane(k), s.plane(k) + 32000);
-        return v;
-    }
+    std::vector<uint8_t> planes() const { return testing::visible_planes(s); }
 };
 
 TEST(CurvesFarCall, EveryCurveEntryMatchesTheTypedCall) {

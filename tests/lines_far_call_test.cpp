@@ -8,6 +8,7 @@
 
 #include "pc98gfx/entries.h"
 #include "platform/session.h"
+#include "tests/support/visible_planes.h"
 
 namespace pc98::sim {
 namespace {
@@ -25,12 +26,7 @@ struct Host {
         points = s.host_bytes(
             {100, 0, 50, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0xFD, 0xFF, 0xFD, 0xFF, 0, 0, 0, 0});
     }
-    std::vector<uint8_t> planes() const {
-        std::vector<uint8_t> v;
-        for (unsigned k = 0; k < 3; ++k)
-            v.insert(v.end(), s.plane(k), s.plane(k) + 32000);
-        return v;
-    }
+    std::vector<uint8_t> planes() const { return testing::visible_planes(s); }
 };
 
 TEST(LinesFarCall, EveryEntryMatchesTheTypedCall) {

@@ -7,6 +7,7 @@
 
 #include "pc98gfx/entries.h"
 #include "platform/session.h"
+#include "tests/support/visible_planes.h"
 
 namespace pc98::sim {
 namespace {
@@ -29,12 +30,7 @@ struct Host {
             bits.push_back(uint8_t(i * 37 + 11));
         bitmap = s.host_bytes(bits);
     }
-    std::vector<uint8_t> planes() const {
-        std::vector<uint8_t> v;
-        for (unsigned k = 0; k < 3; ++k)
-            v.insert(v.end(), s.plane(k), s.plane(k) + 32000);
-        return v;
-    }
+    std::vector<uint8_t> planes() const { return testing::visible_planes(s); }
 };
 
 TEST(TextFarCall, EveryTextAndBitmapEntryMatchesTheTypedCall) {
