@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace {
 

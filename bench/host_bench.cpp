@@ -9,7 +9,7 @@
 #include "host/runner.h"
 #include "host/script.h"
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // binary far-call path with arbitrary words, arbitrary far pointers and arbitrary host data, with
 // DOS memory sizes, refused allocations and a damaged MCB chain mixed in.
 //
-// Every call runs under the strict write guard (platform/write_guard.h) with the work budget of
+// Every call runs under the strict write guard (harness/write_guard.h) with the work budget of
 // fuzz_support.h; a finding aborts. After the last call the host closes the display: then the
 // driver must hold no block.
 //
@@ -27,7 +27,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace pc98::fuzz {
 namespace {

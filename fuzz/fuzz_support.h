@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/write_guard.h"
+#include "harness/write_guard.h"
 
 extern "C" uint64_t __start___llvm_prf_cnts[] __attribute__((weak));
 extern "C" uint64_t __stop___llvm_prf_cnts[] __attribute__((weak));

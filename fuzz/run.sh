@@ -49,7 +49,7 @@ for dir in frame state raster lines curves text cursor; do
     for f in "$dir"/*.cpp; do [ -e "$f" ] && core+=("$f"); done
 done
 rest=()
-for f in platform/*.cpp host/script.cpp host/runner.cpp host/outputs.cpp; do
+for f in platform/*.cpp harness/*.cpp host/script.cpp host/runner.cpp host/outputs.cpp; do
     [ -e "$f" ] && rest+=("$f")
 done
 

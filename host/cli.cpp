@@ -19,7 +19,7 @@
 #include "host/compile.h"
 #include "host/outputs.h"
 #include "host/runner.h"
-#include "platform/x86_engine.h"
+#include "harness/x86_engine.h"
 
 #ifndef PC98_VERSION
 #define PC98_VERSION "unknown"
@@ -122,7 +122,7 @@ int usage_error(std::string_view command, const std::string& message) {
 }
 
 // The machine for --engine NAME: "native" (or none) runs the driver's C++ procedures; "x86" and
-// "x86-strict" run the real image on the emulated CPU (platform/x86_engine.h).
+// "x86-strict" run the real image on the emulated CPU (harness/x86_engine.h).
 bool session_for(std::string_view command, const std::string& engine, sim::SessionOptions& session,
                  int& status) {
     if (engine.empty() || engine == "native") return true;

@@ -8,7 +8,7 @@
 
 #include "host/outputs.h"
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace pc98::host {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/script.h"
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace pc98::host {
 
@@ -40,7 +40,7 @@ struct RunOutput {
 
 // Parses and runs a script. `file_name` is used in diagnostics only. `session` sets up the
 // machine; its engine, when given, runs the calls (the x86 engine: the real image on an emulated
-// CPU, platform/x86_engine.h).
+// CPU, harness/x86_engine.h).
 RunOutput run_script(std::string_view text, std::string_view file_name,
                      const sim::SessionOptions& session = {});
 

@@ -6,7 +6,7 @@
 # when nasm and a GCC that can compile with -m16 (the i386 multilib headers) are present, and is
 # skipped otherwise without failing the native build (-DPC98_BUILD_REAL_IMAGE=OFF skips it too).
 #
-# The x86 engine (platform/x86_engine.cpp) uses Unicorn when libunicorn is found; without it the
+# The x86 engine (harness/x86_engine.cpp) uses Unicorn when libunicorn is found; without it the
 # engine reports that it is unavailable and its tests skip (-DPC98_USE_UNICORN=OFF: the same).
 
 include(CheckCXXSourceCompiles)

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 #include "tests/support/visible_planes.h"
 
 namespace pc98::sim {

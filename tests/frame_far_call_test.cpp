@@ -7,7 +7,7 @@
 #include "frame/far_call.h"
 #include "frame/image.h"
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 #include "support/state_text.h"
 
 namespace pc98::sim {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/image.h"
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace pc98::sim {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/image.h"
-#include "platform/session.h"
+#include "harness/session.h"
 #include "support/state_text.h"
 
 namespace pc98::sim {

@@ -12,7 +12,7 @@
 #include "host/outputs.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 #include "support/session_fixture.h"
 
 namespace pc98 {

@@ -7,7 +7,7 @@
 
 #include "frame/image.h"
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 #include "support/session_fixture.h"
 
 namespace pc98 {

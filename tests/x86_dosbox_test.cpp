@@ -17,7 +17,7 @@
 #include "host/compile.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
-#include "platform/x86_engine.h"
+#include "harness/x86_engine.h"
 
 namespace pc98::host {
 namespace {

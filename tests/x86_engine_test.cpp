@@ -18,7 +18,7 @@
 #include "frame/image.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
-#include "platform/x86_engine.h"
+#include "harness/x86_engine.h"
 #include "support/state_text.h"
 #include "target/state_layout.h"
 

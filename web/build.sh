@@ -57,7 +57,7 @@ for dir in frame state raster lines curves text cursor; do
     for f in "$dir"/*.cpp; do [ -e "$f" ] && core+=("$f"); done
 done
 machine=()
-for f in platform/*.cpp host/*.cpp; do
+for f in platform/*.cpp harness/*.cpp host/*.cpp; do
     case "$f" in
     host/main.cpp | host/cli.cpp | host/png.cpp) ;;
     *) [ -e "$f" ] && machine+=("$f") ;;

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "pc98gfx/entries.h"
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace pc98::testing {
 

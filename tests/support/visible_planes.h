@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace pc98::testing {
 

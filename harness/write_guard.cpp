@@ -1,4 +1,4 @@
-#include "platform/write_guard.h"
+#include "harness/write_guard.h"
 
 #include <algorithm>
 #include <cstring>

@@ -20,7 +20,7 @@
 // and after and reports a call whose work exceeds the budget. The fuzz targets count the executed
 // code regions of the driver core; nothing in the plain build measures work.
 //
-// A Session (platform/session.h) runs every far call under its guard when it has one. Sessions
+// A Session (harness/session.h) runs every far call under its guard when it has one. Sessions
 // get a guard when enabled_by_default() is set at their construction (the test binary and the
 // fuzz targets set it; the host tool does not, so its calls cost nothing). Every finding is
 // passed to the handler (set_handler: the tests add a test failure, the fuzz targets abort) and

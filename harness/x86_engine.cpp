@@ -1,5 +1,5 @@
 // The x86 engine: the real image on an emulated 386 (Unicorn, 16-bit mode). See x86_engine.h.
-#include "platform/x86_engine.h"
+#include "harness/x86_engine.h"
 
 #include <cstdio>
 #include <cstdlib>

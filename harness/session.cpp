@@ -1,4 +1,4 @@
-#include "platform/session.h"
+#include "harness/session.h"
 
 #include <stdexcept>
 

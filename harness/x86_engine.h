@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/session.h"
+#include "harness/session.h"
 
 namespace pc98::sim {
 

@@ -25,7 +25,7 @@
 //
 // The typed entries (pc98gfx/entries.h) work on the same state: pc98::set_color(s.state(), 3).
 //
-// Write guard (platform/write_guard.h): a Session constructed while
+// Write guard (harness/write_guard.h): a Session constructed while
 // WriteGuard::enabled_by_default() is set runs every far call under a guard; a call that writes
 // where it may not comes back not ok, with the guard's report as its error.
 //
@@ -53,12 +53,12 @@
 #include "frame/far_call.h"
 #include "pc98gfx/driver_state.h"
 #include "platform/machine.h"
-#include "platform/write_guard.h"
+#include "harness/write_guard.h"
 
 namespace pc98::sim {
 
 // Runs a Session's far calls on machine code in place of the C++ procedures: the x86 engine
-// (platform/x86_engine.h) runs the real 16-bit image on an emulated CPU. An engine brings its own
+// (harness/x86_engine.h) runs the real 16-bit image on an emulated CPU. An engine brings its own
 // image, which the Session loads in place of the native one; after each far call the Session's
 // DriverState is refreshed from the engine (it is then a copy: the typed entries on state() do
 // not reach the engine's driver).
