@@ -3,8 +3,8 @@
 // (screen clear, BIOS calls, both DOS blocks).
 #include <benchmark/benchmark.h>
 
-#include "pc98gfx/entries.h"
 #include "harness/session.h"
+#include "pc98gfx/entries.h"
 
 namespace {
 

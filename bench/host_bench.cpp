@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "harness/session.h"
 #include "host/runner.h"
 #include "host/script.h"
 #include "pc98gfx/entries.h"
-#include "harness/session.h"
 
 namespace {
 

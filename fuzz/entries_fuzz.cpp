@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "pc98gfx/entries.h"
 #include "harness/session.h"
+#include "pc98gfx/entries.h"
 
 namespace pc98::fuzz {
 namespace {

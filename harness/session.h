@@ -51,9 +51,9 @@
 #include <vector>
 
 #include "frame/far_call.h"
+#include "harness/write_guard.h"
 #include "pc98gfx/driver_state.h"
 #include "platform/machine.h"
-#include "harness/write_guard.h"
 
 namespace pc98::sim {
 

@@ -16,10 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "harness/x86_engine.h"
 #include "host/compile.h"
 #include "host/outputs.h"
 #include "host/runner.h"
-#include "harness/x86_engine.h"
 
 #ifndef PC98_VERSION
 #define PC98_VERSION "unknown"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "harness/session.h"
 #include "host/outputs.h"
 #include "pc98gfx/entries.h"
-#include "harness/session.h"
 
 namespace pc98::host {
 

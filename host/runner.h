@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/script.h"
 #include "harness/session.h"
+#include "host/script.h"
 
 namespace pc98::host {
 

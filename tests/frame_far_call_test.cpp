@@ -6,8 +6,8 @@
 
 #include "frame/far_call.h"
 #include "frame/image.h"
-#include "pc98gfx/entries.h"
 #include "harness/session.h"
+#include "pc98gfx/entries.h"
 #include "support/state_text.h"
 
 namespace pc98::sim {

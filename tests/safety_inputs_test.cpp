@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "frame/image.h"
+#include "harness/session.h"
 #include "host/outputs.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
-#include "harness/session.h"
 #include "support/session_fixture.h"
 
 namespace pc98 {

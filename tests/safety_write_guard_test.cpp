@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/image.h"
-#include "pc98gfx/entries.h"
 #include "harness/session.h"
+#include "pc98gfx/entries.h"
 #include "support/session_fixture.h"
 
 namespace pc98 {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc98gfx/entries.h"
 #include "harness/session.h"
+#include "pc98gfx/entries.h"
 #include "tests/support/visible_planes.h"
 
 namespace pc98::sim {

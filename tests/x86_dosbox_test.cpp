@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/x86_engine.h"
 #include "host/compile.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
-#include "harness/x86_engine.h"
 
 namespace pc98::host {
 namespace {

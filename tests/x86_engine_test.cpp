@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "frame/image.h"
+#include "harness/x86_engine.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
-#include "harness/x86_engine.h"
 #include "support/state_text.h"
 #include "target/state_layout.h"
 

@@ -3,10 +3,10 @@
 // far-call path; and the host tool on a script of line_abs calls.
 #include <string>
 
+#include "harness/session.h"
 #include "host/runner.h"
 #include "host/script.h"
 #include "pc98gfx/entries.h"
-#include "harness/session.h"
 #include "workloads.h"
 
 namespace pc98::bench {

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc98gfx/entries.h"
 #include "harness/session.h"
+#include "pc98gfx/entries.h"
 
 namespace pc98::testing {
 
