@@ -85,11 +85,6 @@ constexpr uint16_t kNativeSizes[] = {PC98_STATE_FIELDS(PC98_NATIVE_SIZE)};
 #define PC98_FIELD_NAME(field) #field,
 constexpr std::string_view kFieldNames[] = {PC98_STATE_FIELDS(PC98_FIELD_NAME)};
 #undef PC98_FIELD_NAME
-constexpr int field_index(std::string_view name) {
-    for (int i = 0; i < target::kStateFieldCount; ++i)
-        if (kFieldNames[i] == name) return i;
-    return -1;
-}
 
 constexpr uint32_t kStackMargin = 64;
 constexpr uint32_t kReturnLinear = (uint32_t(Session::kReturnCs) << 4) + Session::kReturnIp;
