@@ -6,6 +6,8 @@
 // script has every entry number, argument index and data span inside its lists.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -54,10 +56,48 @@ void check_refused(std::string_view text, const host::ParseError& e) {
     if (host::format_error("f", e).empty()) finding("parser: empty diagnostic");
 }
 
+// The libFuzzer dictionary of the script format: every entry name from the one entry list, and
+// the tokens of arguments and literals. fuzz/run.sh has the target write it (PC98_FUZZ_DICT=FILE)
+// before fuzzing, so that it never falls behind the list.
+void write_entry(std::FILE* f, std::string_view token) {
+    std::fputc('"', f);
+    for (const char ch : token) {
+        if (ch == '\\' || ch == '"')
+            std::fprintf(f, "\\%c", ch);
+        else if (ch < 0x20 || ch > 0x7E)
+            std::fprintf(f, "\\x%02X", unsigned(uint8_t(ch)));
+        else
+            std::fputc(ch, f);
+    }
+    std::fputs("\"\n", f);
+}
+
+void write_dictionary(const char* path) {
+    std::FILE* f = std::fopen(path, "w");
+    if (f == nullptr) {
+        std::perror(path);
+        std::exit(1);
+    }
+    for (int i = 0; i < kEntryCount; ++i)
+        write_entry(f, std::string(kEntryInfo[i].name) + " ");
+    static const char* const kTokens[] = {
+        "init_driver ", "\n",     " @",   " p\"", " \"",     "\"",      " {",           "}",
+        " [",           "]",      " 0x",  " -0x", " -",      "#",       "\\\\",         "\\\"",
+        "\\n",          "\\r",    "\\t",  "\\0",  "\\x",     " 0xA55A", " 0xA55B",      " 65535",
+        " -32768",      " 32767", " 639", " 399", " 0xFFFF", "{00 FF}", "[0 0 639 399]"};
+    for (const char* t : kTokens)
+        write_entry(f, t);
+    std::fclose(f);
+}
+
 } // namespace
 } // namespace pc98::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* dict = std::getenv("PC98_FUZZ_DICT")) {
+        pc98::fuzz::write_dictionary(dict);
+        std::exit(0);
+    }
     pc98::fuzz::install("scripts");
     return 0;
 }

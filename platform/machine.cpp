@@ -52,10 +52,15 @@ std::vector<uint8_t> Machine::read_bytes(uint32_t a, size_t n) const {
 
 // ---- DOS -------------------------------------------------------------------------------------
 
+// An MCB of the chain: its signature is right and its block ends at the top of conventional memory
+// or below. A size word overwritten with a larger value (a host writing through a pointer into
+// the MCB) makes the chain damaged here, as DOS finds it, rather than handing out blocks in the
+// text and plane memory above the arena.
 bool Machine::valid_mcb(uint16_t m) const {
     if (m < kArenaStart || m >= kConventionalTop) return false;
     uint8_t s = read8(sig_at(m));
-    return s == kMore || s == kLast;
+    if (s != kMore && s != kLast) return false;
+    return uint32_t(m) + 1 + read16(size_at(m)) <= kConventionalTop;
 }
 
 bool Machine::is_block(uint16_t segment) const {

@@ -80,6 +80,26 @@ TEST(MachineDos, InvalidBlocksAndDamagedChain) {
     }
 }
 
+// A host that writes through a pointer into an MCB can give a block a size that reaches past the
+// arena: DOS then finds the chain damaged and never hands out memory at A000h or above.
+TEST(MachineDos, ASizeWordPastTheArenaIsADamagedChain) {
+    for (const uint16_t size : {uint16_t(0xFFFF), uint16_t(0x9E00), uint16_t(kArena + 1)}) {
+        Machine m;
+        const uint16_t a = dos(m, 0x4800, 0x100).ax;
+        m.write16({3, uint16_t(a - 1)}, size); // the size word of a's MCB
+        EXPECT_FALSE(m.chain_intact()) << size;
+        for (uint16_t ax : {0x4800, 0x4900, 0x4A00}) {
+            Regs r = dos(m, ax, 0x10, a);
+            EXPECT_TRUE(r.carry) << std::hex << ax << " " << size;
+            EXPECT_EQ(r.ax, kDosChainDamaged) << std::hex << ax << " " << size;
+        }
+    }
+    // The largest size that still ends at the top of the arena is intact.
+    Machine m;
+    m.write16({3, kArenaStart}, kArena);
+    EXPECT_TRUE(m.chain_intact());
+}
+
 TEST(MachineDos, InjectedFailuresAndFreeMemorySetting) {
     Machine m;
     ASSERT_TRUE(m.set_free_memory(0x500));
