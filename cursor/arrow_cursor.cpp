@@ -14,7 +14,7 @@ void draw_arrow_cursor(DriverState& st, uint8_t rows, int16_t sx, int16_t sy) {
     if (s == 0) {
         a.bytes_per_row = 1;
         for (uint8_t k : SavePlaneOrder) {
-            uint8_t* p = plane(*st.platform, k) + a.address;
+            PlanePtr p = plane(*st.platform, k) + a.address;
             for (unsigned r = 0; r < rows; ++r, p += 80) {
                 const uint8_t b = *p;
                 *saved++ = b;
@@ -34,7 +34,7 @@ void draw_arrow_cursor(DriverState& st, uint8_t rows, int16_t sx, int16_t sy) {
         a.or_rows[r] = uint16_t((unsigned(ArrowCursor[r].or_image) << 8) >> s);
     }
     for (uint8_t k : SavePlaneOrder) {
-        uint8_t* p = plane(*st.platform, k) + a.address;
+        PlanePtr p = plane(*st.platform, k) + a.address;
         for (unsigned r = 0; r < rows; ++r, p += 80) {
             const uint8_t left = p[0];
             const uint8_t right = p[1];
@@ -50,7 +50,7 @@ void erase_arrow_cursor(DriverState& st) {
     const ArrowSaveUnder& a = st.ArrowSave;
     const uint8_t* saved = a.saved;
     for (uint8_t k : SavePlaneOrder) {
-        uint8_t* p = plane(*st.platform, k) + a.address;
+        PlanePtr p = plane(*st.platform, k) + a.address;
         for (unsigned r = 0; r < a.rows; ++r, p += 80)
             for (unsigned b = 0; b < a.bytes_per_row; ++b)
                 p[b] = *saved++;

@@ -38,7 +38,7 @@ void save_screen_area(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16
     const Platform& p = *st.platform;
     uint16_t next = 0;
     for (uint8_t k : cursor::SavePlaneOrder) {
-        const uint8_t* src = plane(p, k) + a.address;
+        PlanePtr src = plane(p, k) + a.address;
         for (unsigned r = 0; r < rows; ++r, src += 80)
             for (unsigned b = 0; b < bytes_per_row; ++b)
                 far_write8(p, far_add(st.WorkBuffer, next++), src[b]);
@@ -57,7 +57,7 @@ void restore_screen_area(DriverState& st) {
     const Platform& p = *st.platform;
     uint16_t next = 0;
     for (uint8_t k : cursor::SavePlaneOrder) {
-        uint8_t* dst = plane(p, k) + a.address;
+        PlanePtr dst = plane(p, k) + a.address;
         for (unsigned r = 0; r < a.rows; ++r, dst += 80)
             for (unsigned b = 0; b < a.bytes_per_row; ++b)
                 dst[b] = far_read8(p, far_add(st.WorkBuffer, next++));

@@ -92,11 +92,11 @@ inline constexpr uint16_t kSpanMaxRows = kWorkBufferBytes / 4;
 // row_count 0 means that nothing is held: no WorkBuffer, or an empty row range (no row of the
 // window that can reach the screen). Nothing here survives the call.
 struct SpanBuffer {
-    uint8_t* rows = nullptr; // byte 0 of the WorkBuffer in platform memory, null when none
-    int16_t first_row = 0;   // logical row of index 0
-    int16_t last_row = -1;   // last logical row held
-    uint16_t row_count = 0;  // rows held, at most kSpanMaxRows
-    int16_t empty_left = 0;  // the pair an untouched row holds (left end > right end)
+    MemPtr rows = nullptr;  // byte 0 of the WorkBuffer in platform memory, null when none
+    int16_t first_row = 0;  // logical row of index 0
+    int16_t last_row = -1;  // last logical row held
+    uint16_t row_count = 0; // rows held, at most kSpanMaxRows
+    int16_t empty_left = 0; // the pair an untouched row holds (left end > right end)
     int16_t empty_right = 0;
 };
 

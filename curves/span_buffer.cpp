@@ -11,22 +11,21 @@ int16_t clamp16(int32_t v) {
     return v < -32768 ? int16_t(-32768) : v > 32767 ? int16_t(32767) : int16_t(v);
 }
 
-int16_t load16(const uint8_t* p) {
+int16_t load16(MemPtr p) {
     return wrap16(int32_t(p[0]) | int32_t(p[1]) << 8);
 }
-void store16(uint8_t* p, int16_t v) {
+void store16(MemPtr p, int16_t v) {
     p[0] = uint8_t(uint16_t(v));
     p[1] = uint8_t(uint16_t(v) >> 8);
 }
 
 // Byte 0 of the WorkBuffer in platform memory, or null when the driver holds none (or, which
 // DOS never hands out, one that would run past the end of the address space).
-uint8_t* work_buffer_bytes(const DriverState& st) {
-    if (st.platform == nullptr || st.platform->memory == nullptr || st.WorkBuffer.seg == 0)
-        return nullptr;
+MemPtr work_buffer_bytes(const DriverState& st) {
+    if (st.platform == nullptr || st.WorkBuffer.seg == 0) return nullptr;
     const uint32_t base = linear(st.WorkBuffer);
     if (base + kWorkBufferBytes > kAddressSpaceSize) return nullptr;
-    return st.platform->memory + base;
+    return far_bytes(*st.platform, st.WorkBuffer);
 }
 
 } // namespace
@@ -70,14 +69,14 @@ void span_buffer_reset(const DriverState& st, SpanBuffer& sb, int32_t last_row) 
 
 void span_buffer_add(SpanBuffer& sb, int32_t x, int32_t y) {
     if (sb.row_count == 0 || y < sb.first_row || y > sb.last_row) return;
-    uint8_t* row = sb.rows + 4 * uint32_t(y - sb.first_row);
+    const MemPtr row = sb.rows + 4 * uint32_t(y - sb.first_row);
     const int16_t v = clamp16(x);
     if (v < load16(row)) store16(row, v);
     if (v > load16(row + 2)) store16(row + 2, v);
 }
 
 SpanRow span_buffer_row(const SpanBuffer& sb, uint16_t i) {
-    const uint8_t* row = sb.rows + 4 * uint32_t(i);
+    const MemPtr row = sb.rows + 4 * uint32_t(i);
     return {load16(row), load16(row + 2)};
 }
 

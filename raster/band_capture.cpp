@@ -38,9 +38,9 @@ void capture_band(DriverState& st, int16_t first_row, int16_t row_count, FarPtr 
     if (bottom > ScreenMaxY) bottom = ScreenMaxY;
     if (top > bottom) return;
 
-    const uint8_t* blue = plane(p, 0);
-    const uint8_t* red = plane(p, 1);
-    const uint8_t* green = plane(p, 2);
+    const PlanePtr blue = plane(p, 0);
+    const PlanePtr red = plane(p, 1);
+    const PlanePtr green = plane(p, 2);
     uint16_t src = raster::RowOffsetTable[uint16_t(top)];
     uint16_t dst = uint16_t((top - first_row) * kBandBytesPerRow);
     const uint16_t end = uint16_t(raster::RowOffsetTable[uint16_t(bottom)] + kBandBytesPerRow);

@@ -195,7 +195,7 @@ void y_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t dx, int32
 // n pixels from (x, y), each one row down and sx columns beside the last, in one plane; all on
 // the screen.
 template <class Op>
-void diagonal_plane(uint8_t* base, int32_t x, int32_t y, int32_t sx, int32_t n) {
+void diagonal_plane(PlanePtr base, int32_t x, int32_t y, int32_t sx, int32_t n) {
     int32_t offset = pixel_address(int16_t(x), int16_t(y));
     uint8_t bit = SingleBitMask[x & 7];
     for (; n != 0; --n) {
@@ -220,7 +220,7 @@ template <class Op> struct CheckedPlot {
         if (!on_screen(x, y)) return;
         const uint16_t offset = pixel_address(int16_t(x), int16_t(y));
         const uint8_t mask = SingleBitMask[x & 7];
-        detail::for_each_plane(st, select, [&](uint8_t* base) { Op::apply(base[offset], mask); });
+        detail::for_each_plane(st, select, [&](PlanePtr base) { Op::apply(base[offset], mask); });
     }
 };
 
@@ -240,7 +240,7 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (x2 > kScreenColumns - 1) x2 = kScreenColumns - 1;
         if (x1 > x2) return;
         const uint16_t row = RowOffsetTable[y1];
-        detail::for_each_plane(st, select, [&](uint8_t* base) {
+        detail::for_each_plane(st, select, [&](PlanePtr base) {
             detail::span_bytes<FollowMode<Op>>(base + row, uint32_t(x1), uint32_t(x2));
         });
         return;
@@ -253,7 +253,7 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (y1 > y2) return;
         const uint16_t offset = pixel_address(int16_t(x1), int16_t(y1));
         const uint8_t mask = SingleBitMask[x1 & 7];
-        detail::for_each_plane(st, select, [&](uint8_t* base) {
+        detail::for_each_plane(st, select, [&](PlanePtr base) {
             detail::column_run<FollowMode<Op>>(base, offset, mask, uint32_t(y2 - y1 + 1));
         });
         return;
@@ -273,7 +273,7 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (last > xb) last = xb;
         if (first > last) return;
         const int32_t x = x1 + sx * first, y = y1 + first;
-        detail::for_each_plane(st, select, [&](uint8_t* base) {
+        detail::for_each_plane(st, select, [&](PlanePtr base) {
             diagonal_plane<Op>(base, x, y, sx, last - first + 1);
         });
         return;

@@ -16,7 +16,7 @@ template <class Op> inline void write_pixel(DriverState& st, int16_t x, int16_t 
     const uint16_t offset = pixel_address(x, y);
     const uint8_t mask = SingleBitMask[x & 7];
     detail::for_each_plane(st, st.PlaneSelect,
-                           [&](uint8_t* base) { Op::apply(base[offset], mask); });
+                           [&](PlanePtr base) { Op::apply(base[offset], mask); });
 }
 } // namespace
 

@@ -20,7 +20,7 @@ inline void rect_writer(DriverState& st, uint8_t select, int16_t x1_in, int16_t 
     int32_t x1 = x1_in, y1 = y1_in, x2 = x2_in, y2 = y2_in;
     if (!detail::clip_to_screen(x1, y1, x2, y2)) return;
     const detail::RectLayout rect{uint32_t(x1), uint32_t(y1), uint32_t(x2), uint32_t(y2)};
-    detail::for_each_plane(st, select, [&](uint8_t* base) { rect.template combine<C>(base); });
+    detail::for_each_plane(st, select, [&](PlanePtr base) { rect.template combine<C>(base); });
 }
 } // namespace
 

@@ -38,6 +38,21 @@ typedef uint8_t WideWord;
 inline constexpr unsigned kWideBytes = sizeof(WideWord);
 static_assert(kRowBytes % kWideBytes == 0, "a row is a whole number of wide words");
 
+// The wide word i (counted in wide words) from p on, as a reference that combines and assigns.
+// WideRef names its type: `auto` would drop the word's alignment and aliasing attributes.
+#if defined(PC98_REAL_MODE)
+using WideRef = MemByte;
+#else
+using WideRef = WideWord&;
+#endif
+inline WideRef wide_word(PlanePtr p, uint32_t i) {
+#if defined(PC98_REAL_MODE)
+    return p[i];
+#else
+    return reinterpret_cast<WideWord*>(p)[i];
+#endif
+}
+
 // Calls f(base) for the base of each plane selected in `select` (bit k = plane k).
 template <class F> inline void for_each_plane(const DriverState& st, uint8_t select, F&& f) {
     for (unsigned k = 0; k < 3; ++k)
@@ -48,22 +63,22 @@ template <class F> inline void for_each_plane(const DriverState& st, uint8_t sel
 // mask into one byte in place.
 template <class Op> struct FollowMode { // raster_fill_rect and the line writers: by WriteMode
     template <class W> static W combine(W b, W m) { return Op::template combine<W>(b, m); }
-    static void part(uint8_t& b, uint8_t m) { Op::apply(b, m); }
+    template <class B> static void part(B&& b, uint8_t m) { Op::apply(b, m); }
 };
 struct ClearBits { // raster_clear_rect: AND NOT mask (whole bytes become 00)
     template <class W> static W combine(W b, W m) { return W(b & W(~m)); }
-    static void part(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+    template <class B> static void part(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 struct InvertBits { // raster_invert_rect: XOR mask
     template <class W> static W combine(W b, W m) { return W(b ^ m); }
-    static void part(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+    template <class B> static void part(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 
 // Combines up to 64 pixels of one row at once: bit 63 - i of `bits` is pixel i counted from
 // byte 0 at p (the screen's order, leftmost pixel in the high bit of each byte). The eight bytes
 // p[0..7] are read and written as one word where the compiler offers one; bytes whose bits are
 // all 0 keep their value in both modes. Elsewhere the bytes with bits are combined one by one.
-template <class C> inline void combine_bits64(uint8_t* p, uint64_t bits) {
+template <class C> inline void combine_bits64(PlanePtr p, uint64_t bits) {
 #if defined(PC98_HAVE_WORD64) && defined(__BYTE_ORDER__) &&                                        \
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     Word64* w = reinterpret_cast<Word64*>(p);
@@ -82,7 +97,7 @@ template <class C> inline void combine_bits64(uint8_t* p, uint64_t bits) {
 // size counts more, N is 0 and the count is a value of the call: one body per writer there.
 template <class Mode, unsigned N> struct PlaneBases {
     using Op = Mode;
-    uint8_t* base[N == 0 ? 3 : N];
+    PlanePtr base[N == 0 ? 3 : N];
     unsigned n = N;
 
     unsigned size() const { return N == 0 ? n : N; }
@@ -107,12 +122,12 @@ template <class Op, class F> inline void with_planes(const DriverState& st, uint
 #if defined(PC98_REAL_MODE)
     PlaneBases<Op, 0> planes{};
     planes.n = 0;
-    for_each_plane(st, select, [&](uint8_t* base) { planes.base[planes.n++] = base; });
+    for_each_plane(st, select, [&](PlanePtr base) { planes.base[planes.n++] = base; });
     f(planes);
 #else
-    uint8_t* b[3];
+    PlanePtr b[3];
     unsigned n = 0;
-    for_each_plane(st, select, [&](uint8_t* base) { b[n++] = base; });
+    for_each_plane(st, select, [&](PlanePtr base) { b[n++] = base; });
     if (n == 1)
         f(PlaneBases<Op, 1>{{b[0]}});
     else if (n == 2)
@@ -125,10 +140,10 @@ template <class Op, class F> inline void with_planes(const DriverState& st, uint
 inline constexpr WideValue kAllOnes = ~WideValue{};
 
 // Combines n whole bytes from p on, a wide word at a time.
-template <class C> inline void whole_bytes(uint8_t* p, uint32_t n) {
+template <class C> inline void whole_bytes(PlanePtr p, uint32_t n) {
     for (; n >= kWideBytes; n -= kWideBytes, p += kWideBytes) {
-        WideWord* w = reinterpret_cast<WideWord*>(p);
-        *w = C::template combine<WideValue>(*w, kAllOnes);
+        WideRef w = wide_word(p, 0);
+        w = C::template combine<WideValue>(w, kAllOnes);
     }
     for (; n != 0; --n, ++p)
         C::part(*p, 0xFF);
@@ -137,7 +152,7 @@ template <class C> inline void whole_bytes(uint8_t* p, uint32_t n) {
 // Combines the span of columns x1..x2 (0 <= x1 <= x2 <= 639) into the row that starts at row:
 // the partial bytes at the ends with LeftPartialMask / RightPartialMask, every byte between as
 // a whole byte. Each byte the span touches is combined exactly once.
-template <class C> inline void span_bytes(uint8_t* row, uint32_t x1, uint32_t x2) {
+template <class C> inline void span_bytes(PlanePtr row, uint32_t x1, uint32_t x2) {
     const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
     const uint8_t left = LeftPartialMask[x1 & 7], right = RightPartialMask[x2 & 7];
     if (b1 == b2) {
@@ -151,8 +166,8 @@ template <class C> inline void span_bytes(uint8_t* row, uint32_t x1, uint32_t x2
 
 // Combines one bit column, mask at offset, into rows consecutive rows.
 template <class C>
-inline void column_run(uint8_t* base, uint32_t offset, uint8_t mask, uint32_t rows) {
-    for (uint8_t* p = base + offset; rows != 0; --rows, p += kRowBytes)
+inline void column_run(PlanePtr base, uint32_t offset, uint8_t mask, uint32_t rows) {
+    for (PlanePtr p = base + offset; rows != 0; --rows, p += kRowBytes)
         C::part(*p, mask);
 }
 
@@ -190,8 +205,8 @@ struct RectLayout {
     }
 
     // Combines the rectangle into the plane at base, one pass over all rows.
-    template <class C> void combine(uint8_t* base) const {
-        uint8_t* const row = base + RowOffsetTable[y1];
+    template <class C> void combine(PlanePtr base) const {
+        const PlanePtr row = base + RowOffsetTable[y1];
         if (x1 == x2) {
             column_run<C>(row, x1 >> 3, SingleBitMask[x1 & 7], rows);
             return;
@@ -217,13 +232,16 @@ struct RectLayout {
                 return span_rows<C, 3, false>(row);
             }
         } else {
-            uint8_t* p = row;
+            PlanePtr p = row;
             for (uint32_t r = 0; r < rows; ++r, p += kRowBytes) {
-                WideWord* const w = reinterpret_cast<WideWord*>(p) + first_word;
-                w[0] = C::template combine<WideValue>(w[0], first_mask);
-                for (uint32_t i = 1; i <= middle; ++i)
-                    w[i] = C::template combine<WideValue>(w[i], kAllOnes);
-                w[middle + 1] = C::template combine<WideValue>(w[middle + 1], last_mask);
+                WideRef w0 = wide_word(p, first_word);
+                w0 = C::template combine<WideValue>(w0, first_mask);
+                for (uint32_t i = 1; i <= middle; ++i) {
+                    WideRef w = wide_word(p, first_word + i);
+                    w = C::template combine<WideValue>(w, kAllOnes);
+                }
+                WideRef wl = wide_word(p, first_word + middle + 1);
+                wl = C::template combine<WideValue>(wl, last_mask);
             }
         }
     }
@@ -231,17 +249,21 @@ struct RectLayout {
   private:
     // Every row from `row` on: the first word, M whole words and the last word; or, when
     // `one_word`, the one word (first_mask then holds both ends).
-    template <class C, unsigned M, bool one_word> void span_rows(uint8_t* row) const {
+    template <class C, unsigned M, bool one_word> void span_rows(PlanePtr row) const {
         for (uint32_t r = 0; r < rows; ++r, row += kRowBytes) {
-            WideWord* const p = reinterpret_cast<WideWord*>(row) + first_word;
-            p[0] = C::template combine<WideValue>(p[0], first_mask);
+            combine_word<C>(row, first_word, first_mask);
             if constexpr (!one_word) {
-                if constexpr (M > 0) p[1] = C::template combine<WideValue>(p[1], kAllOnes);
-                if constexpr (M > 1) p[2] = C::template combine<WideValue>(p[2], kAllOnes);
-                if constexpr (M > 2) p[3] = C::template combine<WideValue>(p[3], kAllOnes);
-                p[M + 1] = C::template combine<WideValue>(p[M + 1], last_mask);
+                if constexpr (M > 0) combine_word<C>(row, first_word + 1, kAllOnes);
+                if constexpr (M > 1) combine_word<C>(row, first_word + 2, kAllOnes);
+                if constexpr (M > 2) combine_word<C>(row, first_word + 3, kAllOnes);
+                combine_word<C>(row, first_word + M + 1, last_mask);
             }
         }
+    }
+    // Combines mask m into the wide word i of the row.
+    template <class C> static void combine_word(PlanePtr row, uint32_t i, WideValue m) {
+        WideRef w = wide_word(row, i);
+        w = C::template combine<WideValue>(w, m);
     }
 };
 

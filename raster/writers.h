@@ -18,16 +18,17 @@
 namespace pc98 {
 
 // Combining operations. combine gives the byte (or wider word: W is uint8_t or a wider unsigned
-// word) b combined with the bit pattern m; apply combines a pattern into a byte in place.
+// word) b combined with the bit pattern m; apply combines a pattern into a byte in place (a
+// uint8_t& or a plane byte, see MemPtr in pc98gfx/platform.h).
 struct OrOp {
     static constexpr WriteModeId mode = WriteModeId::Or;
     template <class W> static constexpr W combine(W b, W m) { return W(b | m); }
-    static void apply(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+    template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 struct XorOp {
     static constexpr WriteModeId mode = WriteModeId::Xor;
     template <class W> static constexpr W combine(W b, W m) { return W(b ^ m); }
-    static void apply(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+    template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 
 // Whether filled shapes hand their spans to raster_spans as lists, in place of one line_abs

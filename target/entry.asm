@@ -6,21 +6,21 @@
 ;   1. saves the host's registers on the host stack (PUSHAD, then DS), so that EBX, ECX, ESI,
 ;      EDI, EBP and DS come back whole, upper halves included;
 ;   2. sets DS = ES = SS = CS (the image is one segment: code, data, private stack), switches to
-;      the private stack at pc98_stack_top and clears DF;
-;   3. gives DS, ES and SS a 4 GiB limit (unreal mode, pc98_make_unreal), so that the C++ code's
-;      32-bit offsets reach the whole first megabyte: the plane windows and any host far pointer
-;      lie at (linear address - CS * 16) mod 2^32 from DS. The driver needs a 386;
-;   4. calls pc98_real_call(number, host SS, host SP at the return address), which unpacks the
+;      the private stack at pc98_stack_top, keeps the host's FS and GS and clears DF;
+;   3. calls pc98_real_call(number, host SS, host SP at the return address), which unpacks the
 ;      arguments from the host stack, runs the typed entry and returns DX:AX in EAX;
-;   5. back on the host stack, puts AX and DX into the saved EAX and EDX, restores the rest and
-;      leaves through the header's far-return stub for the entry's argument bytes (RETF n).
-; Under a protected-mode or virtual-8086 monitor (the PE bit of the machine status word set) the
-; limits cannot be raised; every entry then returns AX = DX = 0 at once, touching nothing.
+;   4. back on the host stack, puts AX and DX into the saved EAX and EDX, restores the rest (FS
+;      and GS too) and leaves through the header's far-return stub for the entry's argument
+;      bytes (RETF n).
+; The C++ code reaches everything outside the image through FS and GS, each access loading the
+; segment it needs (pc98gfx/platform.h), with offsets below 64 KiB. Nothing here or there
+; switches modes, loads a descriptor or runs a privileged instruction: the image runs the same in
+; real mode and in virtual-8086 mode under a memory manager. It needs a 386 (32-bit registers,
+; FS and GS).
 ;
 ; pc98_real_int21 and pc98_real_int18 (void f(Regs*), cdecl, called from 32-bit operand-size code)
 ; load the registers of a Regs record, issue INT 21h or INT 18h, and store the registers and the
-; carry flag back. The limits are raised again afterwards, in case the service went through
-; protected mode.
+; carry flag back.
 
 bits 16
 
@@ -53,20 +53,17 @@ pc98_common_entry:
     push ds
     pushad
     mov bp, sp
-    xor eax, eax                     ; the result when the entry cannot run
-    smsw cx
-    test cl, 1
-    jnz .leave
     movsx edi, word [bp + FRAME_NUMBER]
     mov ax, cs
     mov ds, ax
     mov [pc98_host_ss], ss
     mov [pc98_host_sp], sp
+    mov [pc98_host_fs], fs
+    mov [pc98_host_gs], gs
     mov es, ax
     mov ss, ax
     mov esp, pc98_stack_top          ; right after MOV SS: no interrupt between the two
     cld
-    call pc98_make_unreal
     movzx eax, word [pc98_host_sp]
     add ax, FRAME_RETURN             ; 16-bit: SP wraps within the host's stack segment
     push eax
@@ -75,10 +72,11 @@ pc98_common_entry:
     push edi
     call dword pc98_real_call
     add esp, 12
+    mov fs, [pc98_host_fs]
+    mov gs, [pc98_host_gs]
     mov ss, [pc98_host_ss]
     mov sp, [pc98_host_sp]           ; right after MOV SS
     mov bp, sp
-.leave:
     mov [bp + FRAME_EAX], ax
     shr eax, 16
     mov [bp + FRAME_EDX], ax
@@ -90,42 +88,6 @@ pc98_common_entry:
     popad
     pop ds
     ret                              ; near: to the far-return stub, which removes the arguments
-
-; Raises the limits of DS, ES and SS to 4 GiB and reloads them with CS. Keeps every register but
-; the segment registers it names, and the interrupt flag.
-global pc98_make_unreal
-pc98_make_unreal:
-    pushf
-    push eax
-    push ebx
-    cli
-    xor eax, eax
-    mov ax, cs
-    shl eax, 4
-    add eax, pc98_gdt
-    mov [cs:pc98_gdtr + 2], eax
-    o32 lgdt [cs:pc98_gdtr]
-    mov eax, cr0
-    or al, 1
-    mov cr0, eax
-    jmp short .pm
-.pm:
-    mov bx, pc98_flat_data - pc98_gdt
-    mov ds, bx
-    mov es, bx
-    mov ss, bx
-    and al, 0xFE
-    mov cr0, eax
-    jmp short .rm
-.rm:
-    mov bx, cs
-    mov ds, bx
-    mov es, bx
-    mov ss, bx
-    pop ebx
-    pop eax
-    popf
-    ret
 
 %macro REAL_INT 1
 global pc98_real_int%1
@@ -166,7 +128,6 @@ pc98_real_int%1:
     mov ds, ax
     mov es, ax
     cld
-    call pc98_make_unreal
     pop edi
     pop esi
     pop ebx
@@ -181,16 +142,8 @@ section .data16 progbits alloc noexec write align=16
 
 pc98_host_ss: dw 0
 pc98_host_sp: dw 0
+pc98_host_fs: dw 0
+pc98_host_gs: dw 0
 
-align 8
-pc98_gdt:
-    dq 0
-pc98_flat_data:                      ; base 0, limit 4 GiB (page granular), 16-bit, data RW
-    dw 0xFFFF, 0x0000
-    db 0x00, 0x92, 0x8F, 0x00
-pc98_gdt_end:
-pc98_gdtr:
-    dw pc98_gdt_end - pc98_gdt - 1
-    dd 0
 
 section .note.GNU-stack noalloc noexec nowrite progbits

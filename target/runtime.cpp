@@ -1,10 +1,10 @@
 // The C++ side of the real image: the one DriverState and the Platform behind it, and the
 // procedure that the entry code of target/entry.asm calls for every far call.
 //
-// The Platform of the real image reaches memory through the driver's own data segment: the
-// entry code gives DS a 4 GiB limit, so `memory` is the 32-bit offset at which linear address 0
-// lies from DS, that is -(CS * 16) modulo 2^32, and the accessors of pc98gfx/platform.h work
-// unchanged. DOS and the BIOS are the software interrupts themselves.
+// The Platform of the real image holds no memory pointer: the accessors of pc98gfx/platform.h
+// reach the planes, text memory, the DOS blocks and host far pointers through FS and GS with
+// 16-bit offsets, and the driver's own data through DS = the image. DOS and the BIOS are the
+// software interrupts themselves.
 //
 // Also here: the few library routines that the compiler emits calls to (memset, memcpy,
 // memmove, memcmp, 64-bit division), and the state layout record with which an emulator finds the
@@ -46,7 +46,7 @@ void set_interrupts(Platform&, bool enabled) {
         asm volatile("cli" ::: "memory");
 }
 
-constinit Platform g_platform{nullptr, &int21, &int18, &set_interrupts, nullptr};
+constinit Platform g_platform{&int21, &int18, &set_interrupts, nullptr};
 constinit DriverState g_state{&g_platform};
 
 } // namespace
@@ -73,7 +73,6 @@ const pc98::target::StateLayout pc98_state_layout = {
 extern "C" uint32_t pc98_real_call(int32_t number, uint32_t host_ss, uint32_t host_sp) {
     uint16_t cs;
     asm("movw %%cs, %0" : "=r"(cs));
-    g_platform.memory = reinterpret_cast<uint8_t*>(uintptr_t(0) - (uintptr_t(cs) << 4));
     pc98::frame::bind_image(g_state, cs);
     pc98::frame::FarCallRegs r;
     r.ss = uint16_t(host_ss);

@@ -20,7 +20,7 @@ template <class Op>
 void blit_rows_t(DriverState& st, FarPtr image, int16_t rows, int16_t width, int16_t sx,
                  int16_t sy) {
     if (rows <= 0 || width <= 0) return;
-    uint8_t* planes[3];
+    PlanePtr planes[3];
     unsigned np = 0;
     for (unsigned k = 0; k < 3; ++k)
         if (st.PlaneSelect & (1u << k)) planes[np++] = plane(*st.platform, k);

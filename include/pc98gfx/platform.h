@@ -4,7 +4,29 @@
 // header offers: far pointers into the real-mode address space, the three graphics plane windows,
 // the text memory, and the two software interrupts INT 21h (DOS) and INT 18h (CRT and graphics
 // BIOS) with the registers of the real calls. The simulated machine (platform/machine.h) is one
-// implementation; a real 16-bit build supplies another behind the same names.
+// implementation; the real 16-bit image (target/) supplies another behind the same names.
+//
+// The memory contract. The core never forms an address into machine memory itself; it reaches
+// every byte outside its own state and constants through these accessors only:
+//   - far_read8 / far_read16 / far_write8 / far_write16 (FarPtr): host far pointers, the
+//     WorkBuffer and the other DOS blocks, text memory, the host stack of a far call;
+//   - far_span (FarPtr, n): the n bytes at a far pointer as one run read in place, or null;
+//     callers always have a path through far_read8 for null;
+//   - far_bytes (FarPtr) -> MemPtr: a run inside one segment that the caller indexes itself;
+//   - plane(k) -> PlanePtr: byte 0 of plane k. A MemPtr (and PlanePtr) p supports p + n,
+//     p[i] and *p, and the byte p[i] is read, assigned and combined with |= ^= &=.
+// Every offset a caller forms from a FarPtr, a MemPtr or a PlanePtr stays inside the segment
+// it names (below 64 KiB; plane offsets below 32000), so that a CPU that enforces real-mode
+// segment limits never faults. Driver data (the state record, its tables, the TextBuffer) is
+// reached as ordinary objects.
+//
+// The native build implements the accessors over the simulated megabyte (Platform::memory):
+// MemPtr is a plain byte pointer and every accessor compiles to a plain load or store. The
+// 16-bit build (PC98_REAL_MODE) has no flat memory: DS = ES = SS = the image (ES stays equal to
+// DS, as the compiler's string instructions expect), and each access loads the segment into a
+// segment register of its own and uses the 16-bit offset, FS for the far pointers, GS for
+// MemPtr and the planes. This header is the only place that knows; nothing here needs a
+// protected-mode feature, so the image runs alike in real mode and in virtual-8086 mode.
 //
 // Everything here is freestanding: no exceptions, no heap, no library calls.
 #pragma once
@@ -47,11 +69,14 @@ inline constexpr uint16_t kTextAttrSegment = 0xA200;                   // attrib
 inline constexpr uint16_t kPlaneSegment[3] = {0xA800, 0xB000, 0xB800}; // blue, red, green
 inline constexpr uint16_t kPlaneBytes = 32768;                         // one plane window
 
-// The machine as the driver sees it. `memory` is the whole 1 MiB real-mode space; the plane
-// windows and every far pointer resolve into it. The interrupt services take and return the
+// The machine as the driver sees it. In the native build `memory` is the whole 1 MiB real-mode
+// space; the plane windows and every far pointer resolve into it (the 16-bit build has no such
+// field: it reaches memory through segment registers). The interrupt services take and return the
 // registers of the real calls, so that the same services can stand behind an emulated CPU.
 struct Platform {
+#if !defined(PC98_REAL_MODE)
     uint8_t* memory = nullptr;
+#endif
     void (*int21)(Platform&, Regs&) = nullptr; // DOS
     void (*int18)(Platform&, Regs&) = nullptr; // CRT and graphics BIOS
     // Interrupt flag: false disables (CLI), true enables (STI). Used around the write-mode switch.
@@ -59,11 +84,100 @@ struct Platform {
     void* context = nullptr; // the implementation behind the services
 };
 
+#if defined(PC98_REAL_MODE)
+
+// The 16-bit accessors: one byte through FS (far pointers) or GS (MemPtr and the planes), the
+// segment loaded by the access itself, the offset a 16-bit value.
+namespace real {
+inline uint8_t fs_read8(uint16_t seg, uint16_t off) {
+    uint8_t v;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0" : "=q"(v) : "rm"(seg), "r"(uint32_t(off)));
+    return v;
+}
+inline void fs_write8(uint16_t seg, uint16_t off, uint8_t v) {
+    asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%k1)" ::"rm"(seg), "r"(uint32_t(off)), "qi"(v));
+}
+inline uint8_t gs_read8(uint16_t seg, uint16_t off) {
+    uint8_t v;
+    asm volatile("movw %w1, %%gs\n\tmovb %%gs:(%k2), %0" : "=q"(v) : "rm"(seg), "r"(uint32_t(off)));
+    return v;
+}
+inline void gs_write8(uint16_t seg, uint16_t off, uint8_t v) {
+    asm volatile("movw %w0, %%gs\n\tmovb %b2, %%gs:(%k1)" ::"rm"(seg), "r"(uint32_t(off)), "qi"(v));
+}
+} // namespace real
+
+// One byte of a MemPtr: read by conversion, written by assignment or a compound operator.
+class MemByte {
+  public:
+    constexpr MemByte(uint16_t seg, uint16_t off) : seg_(seg), off_(off) {}
+    operator uint8_t() const { return real::gs_read8(seg_, off_); }
+    const MemByte& operator=(uint8_t v) const {
+        real::gs_write8(seg_, off_, v);
+        return *this;
+    }
+    const MemByte& operator=(const MemByte& o) const { return *this = uint8_t(o); }
+    const MemByte& operator|=(uint8_t m) const { return *this = uint8_t(*this | m); }
+    const MemByte& operator^=(uint8_t m) const { return *this = uint8_t(*this ^ m); }
+    const MemByte& operator&=(uint8_t m) const { return *this = uint8_t(*this & m); }
+
+  private:
+    uint16_t seg_, off_;
+};
+
+// A run of bytes inside one segment: the segment and the offset of its byte 0.
+class MemPtr {
+  public:
+    constexpr MemPtr() = default;
+    constexpr MemPtr(decltype(nullptr)) {}
+    constexpr MemPtr(uint16_t seg, uint16_t off) : seg_(seg), off_(off) {}
+    MemByte operator[](uint32_t i) const { return {seg_, uint16_t(off_ + i)}; }
+    MemByte operator*() const { return {seg_, off_}; }
+    constexpr MemPtr operator+(uint32_t n) const { return {seg_, uint16_t(off_ + n)}; }
+    constexpr MemPtr operator-(uint32_t n) const { return {seg_, uint16_t(off_ - n)}; }
+    MemPtr& operator+=(uint32_t n) { return off_ = uint16_t(off_ + n), *this; }
+    MemPtr& operator-=(uint32_t n) { return off_ = uint16_t(off_ - n), *this; }
+    MemPtr& operator++() { return ++off_, *this; }
+    friend constexpr bool operator==(MemPtr, MemPtr) = default;
+    friend constexpr bool operator<(MemPtr a, MemPtr b) { return a.off_ < b.off_; }
+
+  private:
+    uint16_t seg_ = 0, off_ = 0;
+};
+
+using PlanePtr = MemPtr;
+inline PlanePtr plane(const Platform&, unsigned k) {
+    return {kPlaneSegment[k], 0};
+}
+inline MemPtr far_bytes(const Platform&, FarPtr a) {
+    return {a.seg, a.off};
+}
+inline uint8_t far_read8(const Platform&, FarPtr a) {
+    return real::fs_read8(a.seg, a.off);
+}
+// No run is read in place here: the callers take their far_read8 path.
+inline const uint8_t* far_span(const Platform&, FarPtr, uint32_t) {
+    return nullptr;
+}
+inline void far_write8(const Platform&, FarPtr a, uint8_t v) {
+    real::fs_write8(a.seg, a.off, v);
+}
+
+#else
+
+// A run of bytes inside one segment, indexed by the caller: here a plain pointer into the
+// simulated megabyte.
+using MemPtr = uint8_t*;
 // A pointer to byte 0 of plane k (0 blue, 1 red, 2 green). The raster writers index it with
 // offsets from pixel_address; offsets must stay below kPlaneBytes.
-using PlanePtr = uint8_t*;
+using PlanePtr = MemPtr;
 inline PlanePtr plane(const Platform& p, unsigned k) {
     return p.memory + (uint32_t(kPlaneSegment[k]) << 4);
+}
+// The bytes from a on, for a caller that keeps its offsets inside a's segment and knows the run
+// does not wrap at 1 MiB.
+inline MemPtr far_bytes(const Platform& p, FarPtr a) {
+    return p.memory + linear(a);
 }
 
 inline uint8_t far_read8(const Platform& p, FarPtr a) {
@@ -79,6 +193,9 @@ inline const uint8_t* far_span(const Platform& p, FarPtr a, uint32_t n) {
 inline void far_write8(const Platform& p, FarPtr a, uint8_t v) {
     p.memory[linear(a)] = v;
 }
+
+#endif
+
 // Little-endian word; each byte wraps at 1 MiB on its own, the offset wraps within the segment.
 inline uint16_t far_read16(const Platform& p, FarPtr a) {
     return uint16_t(far_read8(p, a) | (far_read8(p, far_add(a, 1)) << 8));
