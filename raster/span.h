@@ -38,20 +38,18 @@ typedef uint8_t WideWord;
 inline constexpr unsigned kWideBytes = sizeof(WideWord);
 static_assert(kRowBytes % kWideBytes == 0, "a row is a whole number of wide words");
 
-// The wide word i (counted in wide words) from p on, as a reference that combines and assigns.
-// WideRef names its type: `auto` would drop the word's alignment and aliasing attributes.
+// The plane bytes from p on as wide words: WidePtr indexes them a word at a time.
 #if defined(PC98_REAL_MODE)
-using WideRef = MemByte;
-#else
-using WideRef = WideWord&;
-#endif
-inline WideRef wide_word(PlanePtr p, uint32_t i) {
-#if defined(PC98_REAL_MODE)
-    return p[i];
-#else
-    return reinterpret_cast<WideWord*>(p)[i];
-#endif
+using WidePtr = PlanePtr;
+inline WidePtr wide_ptr(PlanePtr p) {
+    return p;
 }
+#else
+using WidePtr = WideWord*;
+inline WidePtr wide_ptr(PlanePtr p) {
+    return reinterpret_cast<WideWord*>(p);
+}
+#endif
 
 // Calls f(base) for the base of each plane selected in `select` (bit k = plane k).
 template <class F> inline void for_each_plane(const DriverState& st, uint8_t select, F&& f) {
@@ -142,8 +140,8 @@ inline constexpr WideValue kAllOnes = ~WideValue{};
 // Combines n whole bytes from p on, a wide word at a time.
 template <class C> inline void whole_bytes(PlanePtr p, uint32_t n) {
     for (; n >= kWideBytes; n -= kWideBytes, p += kWideBytes) {
-        WideRef w = wide_word(p, 0);
-        w = C::template combine<WideValue>(w, kAllOnes);
+        const WidePtr w = wide_ptr(p);
+        *w = C::template combine<WideValue>(*w, kAllOnes);
     }
     for (; n != 0; --n, ++p)
         C::part(*p, 0xFF);
@@ -234,14 +232,11 @@ struct RectLayout {
         } else {
             PlanePtr p = row;
             for (uint32_t r = 0; r < rows; ++r, p += kRowBytes) {
-                WideRef w0 = wide_word(p, first_word);
-                w0 = C::template combine<WideValue>(w0, first_mask);
-                for (uint32_t i = 1; i <= middle; ++i) {
-                    WideRef w = wide_word(p, first_word + i);
-                    w = C::template combine<WideValue>(w, kAllOnes);
-                }
-                WideRef wl = wide_word(p, first_word + middle + 1);
-                wl = C::template combine<WideValue>(wl, last_mask);
+                const WidePtr w = wide_ptr(p) + first_word;
+                w[0] = C::template combine<WideValue>(w[0], first_mask);
+                for (uint32_t i = 1; i <= middle; ++i)
+                    w[i] = C::template combine<WideValue>(w[i], kAllOnes);
+                w[middle + 1] = C::template combine<WideValue>(w[middle + 1], last_mask);
             }
         }
     }
@@ -251,19 +246,15 @@ struct RectLayout {
     // `one_word`, the one word (first_mask then holds both ends).
     template <class C, unsigned M, bool one_word> void span_rows(PlanePtr row) const {
         for (uint32_t r = 0; r < rows; ++r, row += kRowBytes) {
-            combine_word<C>(row, first_word, first_mask);
+            const WidePtr p = wide_ptr(row) + first_word;
+            p[0] = C::template combine<WideValue>(p[0], first_mask);
             if constexpr (!one_word) {
-                if constexpr (M > 0) combine_word<C>(row, first_word + 1, kAllOnes);
-                if constexpr (M > 1) combine_word<C>(row, first_word + 2, kAllOnes);
-                if constexpr (M > 2) combine_word<C>(row, first_word + 3, kAllOnes);
-                combine_word<C>(row, first_word + M + 1, last_mask);
+                if constexpr (M > 0) p[1] = C::template combine<WideValue>(p[1], kAllOnes);
+                if constexpr (M > 1) p[2] = C::template combine<WideValue>(p[2], kAllOnes);
+                if constexpr (M > 2) p[3] = C::template combine<WideValue>(p[3], kAllOnes);
+                p[M + 1] = C::template combine<WideValue>(p[M + 1], last_mask);
             }
         }
-    }
-    // Combines mask m into the wide word i of the row.
-    template <class C> static void combine_word(PlanePtr row, uint32_t i, WideValue m) {
-        WideRef w = wide_word(row, i);
-        w = C::template combine<WideValue>(w, m);
     }
 };
 
