@@ -208,6 +208,31 @@ TEST(WideLineGeometryLength, SixByThreeUsesLengthSix) {
     EXPECT_EQ(w.oy, -6);
 }
 
+// Half widths at large widths, where the rounding constants show: replacing 0.7071 by 0.7070 or
+// 0.7072 moves k for thousands of odd widths from 169 up.
+struct HalfWidthCase {
+    int16_t dx, dy, width, ox, oy;
+};
+
+TEST(WideLineGeometry, HalfWidthsAtLargeWidths) {
+    const HalfWidthCase cases[] = {
+        {10, 10, 169, 59, -59}, // 169 * 0.7071 = 119.4999: 119, not 120
+        {-10, 10, 169, 59, 59},
+        {10, -10, 9999, -3535, -3535}, // 7070.29: 7070
+        {10, 10, 20001, 7071, -7071},  // 14142.7: 14143
+        {10, 10, 32767, 11585, -11585},
+        {10, 10, -32768, 11585, -11585},   // magnitude 32768, forced odd
+        {4, 3, 30001, 9000, -12000},       // L = 5
+        {1000, 999, 32767, 11583, -11595}, // L = 1413
+        {3, 400, 12345, 6172, -46},
+    };
+    for (const HalfWidthCase& c : cases) {
+        const WideLineShape w = curves::wide_line_shape(0, 0, c.dx, c.dy, c.width);
+        EXPECT_EQ(w.ox, c.ox) << c.dx << ", " << c.dy << " width " << c.width;
+        EXPECT_EQ(w.oy, c.oy) << c.dx << ", " << c.dy << " width " << c.width;
+    }
+}
+
 class WideLine : public testing::CurvesFixture {
   protected:
     WideLine() { give_work_buffer(); }
