@@ -13,18 +13,20 @@ namespace pc98::bench {
 
 namespace {
 
-// Room for the 100 point lists (4000 bytes each) and the texts in the host's data area.
+// Room for the 100 point lists (4000 bytes each), the points of the one-dot calls and the texts
+// in the host's data area.
 sim::SessionOptions roomy() {
     sim::SessionOptions o;
-    o.host_data_paragraphs = 0x7000;
+    o.host_data_paragraphs = 0x7A00;
     return o;
 }
 
 // A session ready to draw, with the texts and point lists of the workloads in host memory.
 struct DriverScreen {
     sim::Session s{roomy()};
-    std::vector<FarPtr> texts; // length-prefixed texts, one per TextRun
-    std::vector<FarPtr> dots;  // point lists: the first point, then offsets from it
+    std::vector<FarPtr> texts;  // length-prefixed texts, one per TextRun
+    std::vector<FarPtr> dots;   // point lists: the first point, then offsets from it
+    std::vector<FarPtr> single; // per W7 list, its points one after another, each absolute
 
     explicit DriverScreen(const Workloads& w) {
         s.init_driver(0xA55A);
@@ -48,6 +50,20 @@ struct DriverScreen {
                 word(d.xy[k] - d.xy[0]), word(d.xy[k + 1] - d.xy[1]);
             dots.push_back(s.host_bytes(bytes));
         }
+        for (size_t i = 0; i < w.one_dot_lists; ++i) {
+            std::vector<uint8_t> bytes;
+            for (int16_t v : w.dots[i].xy) {
+                bytes.push_back(uint8_t(v));
+                bytes.push_back(uint8_t(uint16_t(v) >> 8));
+            }
+            single.push_back(s.host_bytes(bytes));
+        }
+    }
+    std::vector<uint8_t> planes() const {
+        std::vector<uint8_t> v;
+        for (unsigned k = 0; k < 3; ++k)
+            v.insert(v.end(), s.plane(k), s.plane(k) + kPlaneVisibleBytes);
+        return v;
     }
 };
 
@@ -101,8 +117,16 @@ class TypedEngine : public Engine {
                 plot_points(st, kDotsPerList, d_.dots[i]);
             }
             break;
+        case Work::OneDots:
+            for (size_t i = 0; i < w_.one_dot_lists; ++i) {
+                set_color(st, w_.dots[i].colour);
+                for (uint16_t k = 0; k < kDotsPerList; ++k)
+                    plot_points(st, 1, far_add(d_.single[i], uint16_t(4 * k)));
+            }
+            break;
         }
     }
+    std::vector<uint8_t> planes() const override { return d_.planes(); }
 
   private:
     DriverState& st() { return d_.s.state(); }

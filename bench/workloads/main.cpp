@@ -1,6 +1,6 @@
-// The side-by-side benchmark: the six workloads on the driver (typed entries and far-call path),
-// cairo, pixman and the memory floor, in OR and XOR mode, in one process; then a table of the
-// medians per primitive and the ratios, all taken from this one run.
+// The side-by-side benchmark: the seven workloads on the driver (typed entries and far-call path),
+// cairo, pixman, the memory floor and the tight loops, in OR and XOR mode, in one process; then a
+// table of the medians per primitive and the ratios, all taken from this one run.
 //
 //   pc98gfx_workloads                        5 repetitions, interleaved at random
 //   pc98gfx_workloads --benchmark_filter=W1  any Google Benchmark flag
@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "landed.h"
 #include "workloads.h"
 
 namespace {
@@ -33,8 +34,34 @@ struct Cases {
         engines.push_back(make_cairo_engine(w));
         engines.push_back(make_pixman_engine(w));
         engines.push_back(make_floor_engine(w));
+        engines.push_back(make_loop_engine(w));
+    }
+    Engine& engine(const std::string& name) {
+        for (auto& e : engines)
+            if (e->name() == name) return *e;
+        return *engines.front();
     }
 };
+
+// The tight loops must do the driver's work: from the same planes, every workload they run, in
+// each mode, must leave the planes as the driver leaves them. Prints the workloads that differ
+// and returns false if any does.
+bool loops_match_driver(Cases& cases) {
+    Engine &driver = cases.engine("driver"), &loop = cases.engine("loop");
+    bool same = true;
+    for (Work work : kAllWorks)
+        for (Mode m : {Mode::Or, Mode::Xor}) {
+            if (!loop.supports(work)) continue;
+            driver.set_mode(m), loop.set_mode(m);
+            driver.run(work), loop.run(work);
+            if (driver.planes() != loop.planes()) {
+                std::printf("the tight loop's %s %s differs from the driver's\n", work_name(work),
+                            mode_name(m));
+                same = false;
+            }
+        }
+    return same;
+}
 
 std::string case_name(Work w, Mode m, const std::string& engine) {
     return std::string(work_name(w)) + "/" + mode_name(m) + "/" + engine;
@@ -83,11 +110,47 @@ double ratio(double a, double b) {
     return a < 0 || b <= 0 ? -1 : a / b;
 }
 
+std::string landed_name(int i, bool off) {
+    return "landed/" + std::to_string(i) + (off ? "/off" : "/on");
+}
+
+// The landed pixels of every case, counted once on a clear screen.
+std::vector<int64_t> count_landed() {
+    std::vector<int64_t> v;
+    for (int i = 0; i < landed_case_count(); ++i)
+        for (bool off : {false, true}) {
+            auto s = make_landed_screen(i, off);
+            s->draw();
+            v.push_back(s->landed());
+        }
+    return v;
+}
+
+// Per case: ns per call and per landed pixel, on and off the screen, and their ratio; with
+// `ns_per_call` the medians of this run (seconds), or instruction counts for the callgrind run.
+void print_landed(const std::vector<double>& cost, const std::vector<int64_t>& landed,
+                  const char* unit) {
+    std::printf("\n| Primitive | on: %s per call | landed | per landed pixel | off: %s per call "
+                "| landed | per landed pixel | off / on per landed pixel |\n",
+                unit, unit);
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (int i = 0; i < landed_case_count(); ++i) {
+        const double on = cost[size_t(2 * i)], off = cost[size_t(2 * i + 1)];
+        const int64_t n_on = landed[size_t(2 * i)], n_off = landed[size_t(2 * i + 1)];
+        const double per_on = n_on > 0 && on >= 0 ? on / double(n_on) : -1;
+        const double per_off = n_off > 0 && off >= 0 ? off / double(n_off) : -1;
+        std::printf("| %s | %s | %lld | %s | %s | %lld | %s | %s |\n", landed_case_name(i),
+                    fmt(on).c_str(), static_cast<long long>(n_on), fmt(per_on).c_str(),
+                    fmt(off).c_str(), static_cast<long long>(n_off), fmt(per_off).c_str(),
+                    n_off == 0 ? "nothing lands" : fmt(ratio(per_off, per_on)).c_str());
+    }
+}
+
 void print_summary(const Collector& c, const Workloads& w) {
     std::printf("\nMedians of the repetitions of this run (ns; ratios of medians).\n\n");
     std::printf("| Workload | Mode | driver ns/call | ns per unit | cairo ns/call | cairo / "
-                "driver | pixman / driver | driver / floor | XOR / OR |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+                "driver | pixman / driver | driver / floor | driver / loop | XOR / OR |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (Work work : kAllWorks) {
         const double prims = double(w.primitives(work)), units = double(w.units(work));
         const double d_or = c.median(case_name(work, Mode::Or, "driver"));
@@ -96,11 +159,13 @@ void print_summary(const Collector& c, const Workloads& w) {
             const double ca = c.median(case_name(work, m, "cairo"));
             const double px = c.median(case_name(work, m, "pixman"));
             const double fl = c.median(case_name(work, m, "floor"));
+            const double lp = c.median(case_name(work, m, "loop"));
             std::string per_unit = fmt(d < 0 ? -1 : d * 1e9 / units) + " per " + unit_name(work);
-            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", work_name(work),
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", work_name(work),
                         mode_name(m), fmt(d < 0 ? -1 : d * 1e9 / prims).c_str(), per_unit.c_str(),
                         fmt(ca < 0 ? -1 : ca * 1e9 / prims).c_str(), fmt(ratio(ca, d)).c_str(),
                         fmt(ratio(px, d)).c_str(), fmt(ratio(d, fl)).c_str(),
+                        fmt(ratio(d, lp)).c_str(),
                         m == Mode::Xor ? fmt(ratio(d, d_or)).c_str() : "");
         }
     }
@@ -129,6 +194,16 @@ void print_summary(const Collector& c, const Workloads& w) {
         "Memory floor of W3: XOR loop / memset %s; cairo / memset %s (OR).\n",
         fmt(ratio(floor_xor, floor_or)).c_str(),
         fmt(ratio(c.median(case_name(Work::FullFills, Mode::Or, "cairo")), floor_or)).c_str());
+
+    std::vector<double> landed_ns;
+    for (int i = 0; i < landed_case_count(); ++i)
+        for (bool off : {false, true}) {
+            const double t = c.median(landed_name(i, off));
+            landed_ns.push_back(t < 0 ? -1 : t * 1e9);
+        }
+    const std::vector<int64_t> landed = count_landed();
+    std::printf("\nCost per landed pixel, mostly off the screen beside on the screen (ns):\n");
+    print_landed(landed_ns, landed, "ns");
 
     // The targets, each checked on the figures of this run.
     std::printf("\n| Target | Measured | Met |\n|---|---|---|\n");
@@ -175,6 +250,16 @@ void print_summary(const Collector& c, const Workloads& w) {
             row(std::string(work_name(work)) + " " + mode_name(m) + " cairo / driver >= 10", r,
                 r >= 10);
         }
+    for (Work work : kAllWorks)
+        for (Mode m : {Mode::Or, Mode::Xor}) {
+            const double r =
+                ratio(c.median(case_name(work, m, "driver")), c.median(case_name(work, m, "loop")));
+            if (r < 0) continue;
+            const double limit = work == Work::OneDots ? 2 : 1;
+            row(std::string(work_name(work)) + " " + mode_name(m) +
+                    " driver / tight loop <= " + fmt(limit),
+                r, r <= limit);
+        }
     for (Work work : {Work::Rects, Work::FullFills})
         for (Mode m : {Mode::Or, Mode::Xor}) {
             const double r = ratio(c.median(case_name(work, m, "pixman")),
@@ -193,6 +278,14 @@ void print_summary(const Collector& c, const Workloads& w) {
     }
     row("host tool / typed, 1,000,000 line_abs <= 2", ratio(tool, typed), ratio(tool, typed) <= 2);
 
+    for (int i = 0; i < landed_case_count(); ++i) {
+        const int64_t n_on = landed[size_t(2 * i)], n_off = landed[size_t(2 * i + 1)];
+        if (n_on <= 0 || n_off <= 0) continue;
+        const double r = ratio(landed_ns[size_t(2 * i + 1)] / double(n_off),
+                               landed_ns[size_t(2 * i)] / double(n_on));
+        row(std::string(landed_case_name(i)) + ": off / on per landed pixel <= 3", r, r <= 3);
+    }
+
     size_t fewest = 0;
     for (const auto& [name, v] : c.seconds)
         fewest = fewest == 0 || v.size() < fewest ? v.size() : fewest;
@@ -204,6 +297,7 @@ void print_summary(const Collector& c, const Workloads& w) {
 int run_callgrind() {
     constexpr int kDivisor = 50;
     Cases cases(kDivisor);
+    if (!loops_match_driver(cases)) return 1;
     for (Work work : kAllWorks)
         for (Mode m : {Mode::Or, Mode::Xor})
             for (auto& e : cases.engines) {
@@ -217,6 +311,15 @@ int run_callgrind() {
                 std::printf("%s %zu %lld\n", name.c_str(), cases.w.primitives(work),
                             static_cast<long long>(cases.w.units(work)));
             }
+    for (int i = 0; i < landed_case_count(); ++i)
+        for (bool off : {false, true}) {
+            auto screen = make_landed_screen(i, off);
+            screen->draw();
+            CALLGRIND_ZERO_STATS;
+            screen->draw();
+            CALLGRIND_DUMP_STATS_AT(landed_name(i, off).c_str());
+            std::printf("%s 1 1\n", landed_name(i, off).c_str());
+        }
     auto tool = make_tool_comparison(kToolLines / kDivisor);
     tool->run_tool();
     CALLGRIND_ZERO_STATS;
@@ -257,6 +360,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
     Cases cases(1);
+    if (!loops_match_driver(cases)) return 1;
     for (Work work : kAllWorks)
         for (Mode m : {Mode::Or, Mode::Xor})
             for (auto& e : cases.engines) {
@@ -272,6 +376,17 @@ int main(int argc, char** argv) {
                                              })
                     ->Unit(benchmark::kMillisecond);
             }
+    for (int i = 0; i < landed_case_count(); ++i)
+        for (bool off : {false, true}) {
+            // Each case's session is made when it first runs.
+            auto screen = std::make_shared<std::unique_ptr<LandedScreen>>();
+            benchmark::RegisterBenchmark(landed_name(i, off).c_str(), [screen, i,
+                                                                       off](benchmark::State& st) {
+                if (!*screen) *screen = make_landed_screen(i, off);
+                for (auto _ : st)
+                    (*screen)->draw();
+            })->Unit(benchmark::kMicrosecond);
+        }
     // The script of a million calls is made and parsed when a tool case first runs.
     std::unique_ptr<ToolComparison> tool;
     auto lazy_tool = [&tool]() -> ToolComparison& {

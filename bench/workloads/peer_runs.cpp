@@ -112,6 +112,16 @@ class CairoEngine : public Engine {
                     cairo_fill(cr);
                 });
             break;
+        case Work::OneDots:
+            for (size_t i = 0; i < w_.one_dot_lists; ++i)
+                each_plane(w_.dots[i].colour, [&](cairo_t* cr) {
+                    const std::vector<int16_t>& xy = w_.dots[i].xy;
+                    for (size_t k = 0; k < xy.size(); k += 2) {
+                        cairo_rectangle(cr, xy[k], xy[k + 1], 1, 1);
+                        cairo_fill(cr);
+                    }
+                });
+            break;
         }
         for (cairo_surface_t* s : surface_)
             cairo_surface_flush(s);

@@ -1,4 +1,4 @@
-// Generation of the six workloads from one seed.
+// Generation of the seven workloads from one seed.
 #include "workloads.h"
 
 #include <cstdlib>
@@ -21,6 +21,8 @@ const char* work_name(Work w) {
         return "W5_glyphs";
     case Work::Dots:
         return "W6_dots";
+    case Work::OneDots:
+        return "W7_one_dot_calls";
     }
     return "?";
 }
@@ -38,6 +40,7 @@ const char* unit_name(Work w) {
     case Work::Glyphs:
         return "glyph";
     case Work::Dots:
+    case Work::OneDots:
         return "dot";
     }
     return "?";
@@ -65,6 +68,8 @@ size_t Workloads::primitives(Work w) const {
         return texts.size();
     case Work::Dots:
         return dots.size();
+    case Work::OneDots:
+        return one_dot_lists * kDotsPerList;
     }
     return 0;
 }
@@ -79,6 +84,8 @@ int64_t Workloads::units(Work w) const {
         return int64_t(texts.size()) * kTextLength;
     case Work::Dots:
         return int64_t(dots.size()) * kDotsPerList;
+    case Work::OneDots:
+        return int64_t(one_dot_lists) * kDotsPerList;
     default:
         return int64_t(primitives(w));
     }
@@ -141,6 +148,7 @@ Workloads make_workloads(uint64_t seed, int divisor) {
         }
         w.dots.push_back(std::move(d));
     }
+    w.one_dot_lists = w.dots.size() < 10 ? w.dots.size() : 10;
     return w;
 }
 

@@ -1,7 +1,8 @@
-// The six workloads of the side-by-side benchmark, generated from one seed, and the engines that
-// draw them: the driver through its typed entries, the driver through the binary far-call path,
-// cairo on three A1 surfaces, pixman on three a1 images, and the memory floor (memset for OR, a
-// word-wise XOR loop for XOR) over the bytes the full fills touch.
+// The seven workloads of the side-by-side benchmark, generated from one seed, and the engines
+// that draw them: the driver through its typed entries, the driver through the binary far-call
+// path, cairo on three A1 surfaces, pixman on three a1 images, the memory floor (memset for OR, a
+// word-wise XOR loop for XOR) over the bytes the full fills touch, and tight hand-written loops
+// of the same work for W4 to W7.
 //
 //   Workloads w = make_workloads(kSeed, 1);      // the full sizes; 10 gives a tenth of each
 //   std::unique_ptr<Engine> e = make_driver_engine(w);
@@ -24,10 +25,10 @@ inline constexpr int kWidth = 640, kHeight = 400;
 inline constexpr int kPlaneVisibleBytes = kWidth / 8 * kHeight; // 32000
 inline constexpr uint64_t kSeed = 0x9801'0640'0400'0007ull;
 
-enum class Work { Lines, Rects, FullFills, Circles, Glyphs, Dots };
+enum class Work { Lines, Rects, FullFills, Circles, Glyphs, Dots, OneDots };
 enum class Mode { Or, Xor };
-inline constexpr Work kAllWorks[] = {Work::Lines,   Work::Rects,  Work::FullFills,
-                                     Work::Circles, Work::Glyphs, Work::Dots};
+inline constexpr Work kAllWorks[] = {Work::Lines,  Work::Rects, Work::FullFills, Work::Circles,
+                                     Work::Glyphs, Work::Dots,  Work::OneDots};
 
 const char* work_name(Work w); // "W1_lines", ...
 const char* unit_name(Work w); // what the per-unit figure counts: "pixel", "span", ...
@@ -72,6 +73,7 @@ struct Workloads {
     std::vector<Circle> circles; // W4: radius 1 to 60, centres on the screen
     std::vector<TextRun> texts;  // W5: half of them at byte-aligned columns
     std::vector<DotList> dots;   // W6: lists of 1000 points
+    size_t one_dot_lists = 0;    // W7: the dots of the first lists of W6, one call per dot
     int64_t line_pixels = 0;     // pixels of all lines (the longer axis + 1 each)
     int64_t circle_spans = 0;    // spans of all filled circles (2r + 2 each)
 
@@ -93,6 +95,9 @@ class Engine {
     virtual bool supports(Work w) const = 0;
     virtual void set_mode(Mode m) = 0;
     virtual void run(Work w) = 0; // the whole workload once
+    // The three planes' visible bytes one after another, for the engines that draw into planes
+    // laid out as the driver's (the driver and the tight loop); empty for the others.
+    virtual std::vector<uint8_t> planes() const { return {}; }
 };
 
 std::unique_ptr<Engine> make_driver_engine(const Workloads& w);   // typed entries
@@ -100,6 +105,7 @@ std::unique_ptr<Engine> make_far_call_engine(const Workloads& w); // binary far-
 std::unique_ptr<Engine> make_cairo_engine(const Workloads& w);
 std::unique_ptr<Engine> make_pixman_engine(const Workloads& w);
 std::unique_ptr<Engine> make_floor_engine(const Workloads& w); // memset / XOR loop, W3 only
+std::unique_ptr<Engine> make_loop_engine(const Workloads& w);  // tight loops, W4 to W7
 
 // The host tool against the typed entries on one script of line_abs calls: each run is the
 // whole script, on a fresh machine.

@@ -1,0 +1,179 @@
+// The tight-loop contender: plain C++ loops, written for this benchmark, that do the same work as
+// the driver on the same inputs and write the same pixels into three planes laid out as the
+// driver's (80 bytes a row, the leftmost pixel in bit 7). They know nothing of clip windows,
+// origins or zoom factors beyond what the workloads use (the whole screen, zoom 1), which is the
+// work the driver cannot skip.
+//
+// W4: the midpoint stepper of the driver's filled circles, each span clipped to the screen and
+//     written as masked 64-bit words; W5: the 8 x 8 glyphs, one or two bytes per row; W6 and W7:
+//     one bit per dot. main.cpp checks before timing that the planes come out as the driver's do.
+#include <cstring>
+
+#include "text/bitmap_font.h"
+#include "workloads.h"
+
+namespace pc98::bench {
+
+namespace {
+
+constexpr int kStride = kWidth / 8;
+
+struct Or {
+    static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b | m); }
+    static void apply64(uint64_t& v, uint64_t m) { v |= m; }
+};
+struct Xor {
+    static void apply(uint8_t& b, uint8_t m) { b = uint8_t(b ^ m); }
+    static void apply64(uint64_t& v, uint64_t m) { v ^= m; }
+};
+
+class LoopEngine : public Engine {
+  public:
+    explicit LoopEngine(const Workloads& w) : w_(w) { std::memset(planes_, 0, sizeof planes_); }
+    std::string name() const override { return "loop"; }
+    bool supports(Work w) const override {
+        return w == Work::Circles || w == Work::Glyphs || w == Work::Dots || w == Work::OneDots;
+    }
+    void set_mode(Mode m) override { mode_ = m; }
+    void run(Work work) override {
+        if (mode_ == Mode::Or)
+            run_t<Or>(work);
+        else
+            run_t<Xor>(work);
+    }
+    std::vector<uint8_t> planes() const override {
+        std::vector<uint8_t> v(3 * size_t(kPlaneVisibleBytes));
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(v.data() + k * kPlaneVisibleBytes, planes_[k], kPlaneVisibleBytes);
+        return v;
+    }
+
+  private:
+    template <class Op> void run_t(Work work) {
+        switch (work) {
+        case Work::Circles:
+            for (const Circle& c : w_.circles)
+                circle<Op>(c);
+            break;
+        case Work::Glyphs:
+            for (const TextRun& t : w_.texts)
+                text<Op>(t);
+            break;
+        case Work::Dots:
+            for (const DotList& d : w_.dots)
+                dots<Op>(planes_of(d.colour), d.xy.data(), kDotsPerList);
+            break;
+        case Work::OneDots:
+            for (size_t i = 0; i < w_.one_dot_lists; ++i) {
+                const DotList& d = w_.dots[i];
+                const uint8_t planes = planes_of(d.colour);
+                for (int k = 0; k < kDotsPerList; ++k)
+                    dots<Op>(planes, d.xy.data() + 2 * k, 1);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    // One span of row y from x1 to x2 (x1 <= x2), clipped to the screen, written as the
+    // big-endian 64-bit words of the row it covers (a row is ten such words).
+    template <class Op> void span(uint8_t planes, int x1, int x2, int y) {
+        if (y < 0 || y >= kHeight || x2 < 0 || x1 >= kWidth) return;
+        if (x1 < 0) x1 = 0;
+        if (x2 >= kWidth) x2 = kWidth - 1;
+        for (int c = x1 >> 6; c <= x2 >> 6; ++c) {
+            const int lo = x1 > c * 64 ? x1 - c * 64 : 0;
+            const int hi = x2 < c * 64 + 63 ? x2 - c * 64 : 63;
+            const uint64_t mask =
+                __builtin_bswap64((~uint64_t{0} >> lo) & (~uint64_t{0} << (63 - hi)));
+            for (int k = 0; k < 3; ++k) {
+                if (!(planes >> k & 1)) continue;
+                uint8_t* at = planes_[k] + y * kStride + 8 * c;
+                uint64_t v;
+                std::memcpy(&v, at, 8);
+                Op::apply64(v, mask);
+                std::memcpy(at, &v, 8);
+            }
+        }
+    }
+
+    // The driver's circle: the midpoint stepper over one octant; each position (a, b) gives the
+    // spans of half-width b at rows y +- a, and each diagonal step the spans of half-width a at
+    // rows y +- b. Row y is drawn twice, as the driver's two spans per pair draw it.
+    template <class Op> void circle(const Circle& c) {
+        const uint8_t planes = planes_of(c.colour);
+        auto pair = [&](int half, int t) {
+            span<Op>(planes, c.x - half, c.x + half, c.y + t);
+            span<Op>(planes, c.x - half, c.x + half, c.y - t);
+        };
+        int a = 0, b = c.r, d = 1 - c.r, east = 1, diagonal = 1 - 2 * c.r;
+        pair(b, a);
+        for (;;) {
+            east += 2;
+            if (d < 0) {
+                diagonal += 2;
+                d += east;
+            } else {
+                pair(a, b);
+                diagonal += 4;
+                d += diagonal;
+                --b;
+            }
+            ++a;
+            if (a < b) {
+                pair(b, a);
+            } else {
+                if (a == b) pair(b, a);
+                return;
+            }
+        }
+    }
+
+    // 20 glyphs side by side, the first cell's left edge at t.x, its bottom row (glyph byte 0)
+    // at row t.y and its top row at t.y - 7.
+    template <class Op> void text(const TextRun& t) {
+        const uint8_t planes = planes_of(t.colour);
+        const unsigned s = unsigned(t.x) & 7u;
+        for (int k = 0; k < 3; ++k) {
+            if (!(planes >> k & 1)) continue;
+            uint8_t* base = planes_[k] + t.y * kStride + (t.x >> 3);
+            for (int i = 0; i < kTextLength; ++i, ++base) {
+                const uint8_t* glyph = text::bitmap_glyph(t.codes[i]);
+                for (int r = 0; r < 8; ++r) {
+                    uint8_t* p = base - r * kStride;
+                    if (s == 0) {
+                        Op::apply(p[0], glyph[r]);
+                    } else {
+                        Op::apply(p[0], uint8_t(glyph[r] >> s));
+                        Op::apply(p[1], uint8_t(glyph[r] << (8 - s)));
+                    }
+                }
+            }
+        }
+    }
+
+    // n dots at absolute screen points, each tested against the screen.
+    template <class Op> void dots(uint8_t planes, const int16_t* xy, int n) {
+        for (int i = 0; i < n; ++i) {
+            const unsigned x = unsigned(xy[2 * i]), y = unsigned(xy[2 * i + 1]);
+            if (x >= unsigned(kWidth) || y >= unsigned(kHeight)) continue;
+            const unsigned at = y * kStride + (x >> 3);
+            const uint8_t bit = uint8_t(0x80u >> (x & 7));
+            for (int k = 0; k < 3; ++k)
+                if (planes >> k & 1) Op::apply(planes_[k][at], bit);
+        }
+    }
+
+    const Workloads& w_;
+    uint8_t planes_[3][kPlaneVisibleBytes];
+    Mode mode_ = Mode::Or;
+};
+
+} // namespace
+
+std::unique_ptr<Engine> make_loop_engine(const Workloads& w) {
+    return std::make_unique<LoopEngine>(w);
+}
+
+} // namespace pc98::bench
