@@ -11,7 +11,8 @@
 
 include(CheckCXXSourceCompiles)
 
-option(PC98_BUILD_REAL_IMAGE "Build the real 16-bit image when its tools are present" ON)
+option(PC98_BUILD_REAL_IMAGE "Build the real 16-bit image when its tools are present"
+  ${PROJECT_IS_TOP_LEVEL})
 option(PC98_USE_UNICORN "Build the x86 engine when libunicorn is present" ON)
 
 set(PC98_REAL_FLAGS
@@ -20,7 +21,10 @@ set(PC98_REAL_FLAGS
   -fno-threadsafe-statics -fno-use-cxa-atexit -mno-mmx -mno-sse -mno-sse2 -mno-80387
   -mpreferred-stack-boundary=2 -fcf-protection=none -fno-tree-loop-distribute-patterns
   -fwrapv-pointer -malign-data=abi -ffunction-sections -fdata-sections
-  -Wall -Wextra -Werror)
+  -Wall -Wextra)
+if(PC98_WERROR)
+  list(APPEND PC98_REAL_FLAGS -Werror)
+endif()
 
 find_program(PC98_NASM nasm)
 find_program(PC98_LD NAMES ld.bfd ld)
@@ -82,16 +86,20 @@ if(PC98_HAVE_M16)
   add_custom_target(pc98gfx_real_image ALL DEPENDS ${PC98_REAL_IMAGE})
   add_dependencies(pc98gfx_real_image pc98real)
   target_compile_definitions(pc98gfx PRIVATE PC98_REAL_IMAGE_PATH="${PC98_REAL_IMAGE}")
-  add_dependencies(pc98gfx_tests pc98gfx_real_image)
+  if(TARGET pc98gfx_tests)
+    add_dependencies(pc98gfx_tests pc98gfx_real_image)
+  endif()
   message(STATUS "pc98gfx: building the real image ${PC98_REAL_IMAGE}")
-else()
+elseif(PC98_BUILD_REAL_IMAGE)
   message(STATUS "pc98gfx: no real image (needs GCC with the -m16 multilib headers, nasm, ld, "
     "objcopy)")
+else()
+  message(STATUS "pc98gfx: no real image (PC98_BUILD_REAL_IMAGE is off)")
 endif()
 
 # HOST.COM, the DOS host program that runs the image under a real DOS (target/dosbox/host.asm),
 # and the DOSBox runs of the examples in the tests when dosbox is installed.
-if(PC98_NASM)
+if(PC98_NASM AND PC98_BUILD_REAL_IMAGE)
   set(PC98_DOS_HOST ${CMAKE_BINARY_DIR}/HOST.COM)
   add_custom_command(OUTPUT ${PC98_DOS_HOST}
     COMMAND ${PC98_NASM} -f bin -o ${PC98_DOS_HOST} ${CMAKE_CURRENT_SOURCE_DIR}/target/dosbox/host.asm
@@ -99,7 +107,7 @@ if(PC98_NASM)
     COMMENT "Assembling the DOS host program HOST.COM")
   add_custom_target(pc98gfx_dos_host ALL DEPENDS ${PC98_DOS_HOST})
   find_program(PC98_DOSBOX dosbox)
-  if(PC98_DOSBOX AND PC98_REAL_IMAGE)
+  if(PC98_DOSBOX AND PC98_REAL_IMAGE AND TARGET pc98gfx_tests)
     add_dependencies(pc98gfx_tests pc98gfx_dos_host)
     target_compile_definitions(pc98gfx_tests PRIVATE PC98_DOSBOX="${PC98_DOSBOX}"
       PC98_DOS_HOST="${PC98_DOS_HOST}")
@@ -112,7 +120,7 @@ find_library(PC98_UNICORN_LIBRARY unicorn)
 if(PC98_USE_UNICORN AND PC98_UNICORN_INCLUDE AND PC98_UNICORN_LIBRARY)
   target_include_directories(pc98gfx PRIVATE ${PC98_UNICORN_INCLUDE})
   target_compile_definitions(pc98gfx PRIVATE PC98_HAVE_UNICORN=1)
-  target_link_libraries(pc98gfx PUBLIC ${PC98_UNICORN_LIBRARY})
+  target_link_libraries(pc98gfx PRIVATE ${PC98_UNICORN_LIBRARY})
   message(STATUS "pc98gfx: x86 engine with ${PC98_UNICORN_LIBRARY}")
 else()
   message(STATUS "pc98gfx: no x86 engine (libunicorn not found)")

@@ -31,6 +31,10 @@
 // Everything here is freestanding: no exceptions, no heap, no library calls.
 #pragma once
 
+#if __cplusplus < 202002L
+#error "pc98gfx needs C++20 (-std=c++20); with CMake, linking pc98gfx::core asks for it"
+#endif
+
 #include <cstdint>
 
 namespace pc98 {
