@@ -1,25 +1,21 @@
-// The command line: option parsing, reading the script, writing the outputs safely.
-//
-// Outputs are first written to a temporary file beside their target and renamed over it only
-// when every requested output has been written, so a failed run leaves no file half-written and
-// leaves existing files as they were.
+// The command line: the command table, each command's help and its work. What commands share
+// (options, the script, the engine) is in host/tool.h; how outputs are written, in
+// host/outfiles.h.
 #include "host/cli.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <csignal>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "harness/x86_engine.h"
 #include "host/compile.h"
+#include "host/outfiles.h"
 #include "host/outputs.h"
 #include "host/runner.h"
+#include "host/script.h"
+#include "host/tool.h"
 
 #ifndef PC98_VERSION
 #define PC98_VERSION "unknown"
@@ -29,28 +25,25 @@ namespace pc98::host {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFile = 1;
-constexpr int kExitUsage = 2;
-
-constexpr const char* kToolHelp =
+constexpr const char* kToolIntro =
     "Usage: pc98gfx COMMAND [OPTION]...\n"
     "Plays the calls of a host drawing application against the PC-9801 640 x 400 display\n"
     "driver on a simulated machine, and shows what the driver drew.\n"
     "\n"
-    "Commands:\n"
-    "  run SCRIPT      run a call script ('-' reads standard input) and print its results\n"
-    "  demo            draw the demo screen into demo.png\n"
-    "  header          show the driver header bytes and the entry table of the loaded image\n"
-    "  compile SCRIPT  write a call script as the binary call list of the DOS host program\n"
-    "  help [COMMAND]  show this help, or the help of a command\n"
+    "Commands:\n";
+
+constexpr const char* kToolOutro =
     "\n"
     "Options:\n"
     "  -h, --help      show this help; 'pc98gfx COMMAND --help' shows a command's help\n"
     "      --version   show the version\n"
     "\n"
-    "Exit status: 0 done; 1 a file could not be read or written; 2 a malformed script or\n"
-    "command line; 3 a call failed the machine's checks.\n";
+    "Every FILE option takes '-' for standard output. Outputs are written all together after\n"
+    "the last call, or not at all.\n"
+    "\n"
+    "Exit status: 0 done; 1 a file could not be read or written, or the engine asked for is\n"
+    "not in this build; 2 a malformed script or command line; 3 a call failed the machine's\n"
+    "checks.\n";
 
 constexpr const char* kRunHelp =
     "Usage: pc98gfx run SCRIPT [--png FILE] [--planes FILE] [--workbuf FILE] [--state FILE]\n"
@@ -107,221 +100,26 @@ constexpr const char* kCompileHelp =
     "  -o, --output FILE  where to write the call list\n"
     "  -h, --help         show this help\n";
 
-constexpr const char* kHelpHelp =
-    "Usage: pc98gfx help [COMMAND]\n"
-    "Shows the help of the tool, or of COMMAND (run, demo, header).\n";
-
-void say(std::FILE* f, std::string_view s) {
-    std::fwrite(s.data(), 1, s.size(), f);
-}
-
-int usage_error(std::string_view command, const std::string& message) {
-    std::string cmd = command.empty() ? "pc98gfx" : "pc98gfx " + std::string(command);
-    say(stderr, cmd + ": " + message + "\nTry '" + cmd + " --help' for more information.\n");
-    return kExitUsage;
-}
-
-// The machine for --engine NAME: "native" (or none) runs the driver's C++ procedures; "x86" and
-// "x86-strict" run the real image on the emulated CPU (harness/x86_engine.h).
-bool session_for(std::string_view command, const std::string& engine, sim::SessionOptions& session,
-                 int& status) {
-    if (engine.empty() || engine == "native") return true;
-    if (engine != "x86" && engine != "x86-strict") {
-        status = usage_error(command, "unknown engine '" + engine + "' (native, x86, x86-strict)");
-        return false;
-    }
-    sim::X86Options o;
-    o.strict = engine == "x86-strict";
-    std::string why;
-    session.engine = sim::make_x86_engine(o, &why);
-    if (!session.engine) {
-        say(stderr, "pc98gfx: the x86 engine cannot run: " + why + "\n");
-        status = kExitFile;
-        return false;
-    }
-    return true;
-}
-
-// One long option of a command. `value` receives the argument of options that take one.
-struct OptionDef {
-    const char* name;
-    std::string* value; // nullptr for a flag
-    bool* flag;
-};
-
-// Parses GNU-style options: --name VALUE, --name=VALUE, unique abbreviations, -h, and "--"
-// ending the options. Everything else is a positional argument ('-' among them).
-bool parse_options(std::string_view command, int argc, char** argv, std::vector<OptionDef> defs,
-                   std::vector<std::string>& positional, int& status) {
-    bool options_done = false;
-    for (int i = 0; i < argc; ++i) {
-        std::string_view a = argv[i];
-        if (options_done || a == "-" || a.empty() || a[0] != '-') {
-            positional.emplace_back(a);
-            continue;
-        }
-        if (a == "--") {
-            options_done = true;
-            continue;
-        }
-        if (a == "-h") a = "--help";
-        if (a.substr(0, 2) != "--") {
-            status = usage_error(command, "unknown option '" + std::string(a) + "'");
-            return false;
-        }
-        std::string_view body = a.substr(2);
-        std::string_view name = body.substr(0, body.find('='));
-        bool has_inline = body.find('=') != std::string_view::npos;
-        const OptionDef* match = nullptr;
-        int matches = 0;
-        for (const OptionDef& s : defs) {
-            std::string_view sn = s.name;
-            if (sn == name) {
-                match = &s;
-                matches = 1;
-                break;
-            }
-            if (sn.substr(0, name.size()) == name) {
-                match = &s;
-                ++matches;
-            }
-        }
-        if (matches == 0 || name.empty()) {
-            status = usage_error(command, "unknown option '--" + std::string(name) + "'");
-            return false;
-        }
-        if (matches > 1) {
-            status = usage_error(command, "option '--" + std::string(name) + "' is ambiguous");
-            return false;
-        }
-        if (!match->value) {
-            if (has_inline) {
-                status = usage_error(command, "option '--" + std::string(match->name) +
-                                                  "' takes no argument");
-                return false;
-            }
-            *match->flag = true;
-            continue;
-        }
-        if (has_inline) {
-            *match->value = std::string(body.substr(body.find('=') + 1));
-        } else if (i + 1 < argc) {
-            *match->value = argv[++i];
-        } else {
-            status =
-                usage_error(command, "option '--" + std::string(match->name) + "' requires a FILE");
-            return false;
-        }
-        if (match->value->empty()) {
-            status =
-                usage_error(command, "option '--" + std::string(match->name) + "' requires a FILE");
-            return false;
-        }
-    }
-    return true;
-}
-
-bool read_all(std::FILE* f, std::string& text) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    return !std::ferror(f);
-}
-
-bool read_script(const std::string& path, std::string& text) {
-    if (path == "-") {
-        if (read_all(stdin, text)) return true;
-        say(stderr,
-            std::string("pc98gfx: cannot read standard input: ") + std::strerror(errno) + "\n");
-        return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        say(stderr, "pc98gfx: cannot read '" + path + "': " + std::strerror(errno) + "\n");
-        return false;
-    }
-    // A directory opens but does not read.
-    bool ok = read_all(f, text);
-    int e = errno;
-    std::fclose(f);
-    if (!ok) say(stderr, "pc98gfx: cannot read '" + path + "': " + std::strerror(e) + "\n");
-    return ok;
-}
-
-// Output files, written to temporary names first and renamed together at the end.
-class OutputSet {
-  public:
-    ~OutputSet() {
-        for (const Staged& s : staged_)
-            unlink(s.temp.c_str());
-    }
-
-    bool stage(const std::string& path, const void* data, size_t size) {
-        std::string temp = path + ".tmpXXXXXX";
-        int fd = mkstemp(temp.data());
-        if (fd < 0) return fail(path);
-        staged_.push_back({temp, path});
-        // mkstemp creates the file private; give it the mode of a file created normally.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        const char* p = static_cast<const char*>(data);
-        while (size > 0) {
-            ssize_t n = write(fd, p, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                int e = errno;
-                close(fd);
-                errno = e;
-                return fail(path);
-            }
-            p += n;
-            size -= size_t(n);
-        }
-        if (close(fd) != 0) return fail(path);
-        return true;
-    }
-
-    bool commit() {
-        for (size_t i = 0; i < staged_.size(); ++i) {
-            if (std::rename(staged_[i].temp.c_str(), staged_[i].path.c_str()) != 0) {
-                int e = errno;
-                staged_.erase(staged_.begin(), staged_.begin() + long(i));
-                errno = e;
-                return fail(staged_.front().path);
-            }
-        }
-        staged_.clear();
-        return true;
-    }
-
-  private:
-    struct Staged {
-        std::string temp, path;
-    };
-    bool fail(const std::string& path) {
-        say(stderr, "pc98gfx: cannot write '" + path + "': " + std::strerror(errno) + "\n");
-        return false;
-    }
-    std::vector<Staged> staged_;
-};
+constexpr const char* kHelpHelp = "Usage: pc98gfx help [COMMAND]\n"
+                                  "Shows the help of the tool, or of COMMAND:\n";
 
 bool stage_png(OutputSet& outs, const std::string& path, const RunOutput& run) {
     std::vector<uint8_t> png;
     std::string err;
     if (!encode_png(run.planes.data(), png, err)) {
-        say(stderr, "pc98gfx: cannot write '" + path + "': " + err + "\n");
+        say(stderr, "pc98gfx: cannot write " + quoted(path, std::string::npos) + ": " + err + "\n");
         return false;
     }
     return outs.stage(path, png.data(), png.size());
 }
 
-void report(const RunOutput& run) {
-    say(stderr, run.notice);
-    say(stdout, run.results);
-    std::fflush(stdout);
-    say(stderr, run.diagnostics);
+// The text the driver printed through DOS, for a terminal: DOS ends its lines in CR LF.
+std::string notice_text(std::string_view notice) {
+    std::string r;
+    r.reserve(notice.size());
+    for (size_t i = 0; i < notice.size(); ++i)
+        if (!(notice[i] == '\r' && i + 1 < notice.size() && notice[i + 1] == '\n')) r += notice[i];
+    return r;
 }
 
 int cmd_run(int argc, char** argv) {
@@ -343,20 +141,32 @@ int cmd_run(int argc, char** argv) {
         return kExitOk;
     }
     if (pos.empty()) return usage_error("run", "missing SCRIPT (a file, or - for standard input)");
-    if (pos.size() > 1) return usage_error("run", "unexpected argument '" + pos[1] + "'");
+    if (pos.size() > 1) return usage_error("run", "unexpected argument " + quoted(pos[1]));
 
     sim::SessionOptions session;
     if (!session_for("run", engine, session, status)) return status;
     std::string text;
-    if (!read_script(pos[0], text)) return kExitFile;
-    RunOutput run = run_script(text, pos[0] == "-" ? "<stdin>" : pos[0], session);
+    FileId input;
+    if (!read_script(pos[0], text, input)) return kExitFile;
+    OutputSet outs;
+    outs.set_input(input);
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--png", &png}, {"--planes", &planes}, {"--workbuf", &workbuf}, {"--state", &state}};
+    for (const auto& [option, file] : files)
+        if (!file->empty())
+            if (int s = outs.declare(option, *file)) return s;
+
+    RunOutput run = run_script(text, script_name(pos[0]), session);
     if (run.status == kRefused) {
         say(stderr, run.diagnostics);
         return kExitUsage;
     }
-    report(run);
+    say(stderr, notice_text(run.notice));
+    // A picture on standard output leaves the result lines to standard error.
+    say(outs.uses_stdout() ? stderr : stdout, run.results);
+    if (!flush_stdout()) return kExitFile;
+    say(stderr, run.diagnostics);
 
-    OutputSet outs;
     if (!png.empty() && !stage_png(outs, png, run)) return kExitFile;
     if (!planes.empty() && !outs.stage(planes, run.planes.data(), run.planes.size()))
         return kExitFile;
@@ -381,18 +191,20 @@ int cmd_demo(int argc, char** argv) {
         say(stdout, kDemoHelp);
         return kExitOk;
     }
-    if (!pos.empty()) return usage_error("demo", "unexpected argument '" + pos[0] + "'");
+    if (!pos.empty()) return usage_error("demo", "unexpected argument " + quoted(pos[0]));
     sim::SessionOptions session;
     if (!session_for("demo", engine, session, status)) return status;
+    OutputSet outs;
+    if (int s = outs.declare("--png", png)) return s;
     RunOutput run = run_script(kDemoScript, "demo.calls", session);
     if (run.status == kRefused) {
         say(stderr, run.diagnostics);
         return kExitUsage;
     }
     say(stderr, run.diagnostics);
-    OutputSet outs;
     if (!stage_png(outs, png, run) || !outs.commit()) return kExitFile;
-    say(stdout, "pc98gfx: wrote " + png + " (640 x 400)\n");
+    say(outs.uses_stdout() ? stderr : stdout,
+        "pc98gfx: wrote " + printable(png == "-" ? "standard output" : png) + " (640 x 400)\n");
     return run.status;
 }
 
@@ -406,7 +218,7 @@ int cmd_header(int argc, char** argv) {
         say(stdout, kHeaderHelp);
         return kExitOk;
     }
-    if (!pos.empty()) return usage_error("header", "unexpected argument '" + pos[0] + "'");
+    if (!pos.empty()) return usage_error("header", "unexpected argument " + quoted(pos[0]));
     say(stdout, header_listing());
     return kExitOk;
 }
@@ -430,29 +242,67 @@ int cmd_compile(int argc, char** argv) {
     }
     if (pos.empty())
         return usage_error("compile", "missing SCRIPT (a file, or - for standard input)");
-    if (pos.size() > 1) return usage_error("compile", "unexpected argument '" + pos[1] + "'");
+    if (pos.size() > 1) return usage_error("compile", "unexpected argument " + quoted(pos[1]));
     if (output.empty()) return usage_error("compile", "missing -o FILE");
     std::string text;
-    if (!read_script(pos[0], text)) return kExitFile;
+    FileId input;
+    if (!read_script(pos[0], text, input)) return kExitFile;
+    OutputSet outs;
+    outs.set_input(input);
+    if (int s = outs.declare("-o", output)) return s;
     Script script;
     ParseError err;
-    if (!parse_script(text, script, err)) {
-        say(stderr, format_error(pos[0] == "-" ? "<stdin>" : pos[0], err));
+    if (!parse_script(text, script, err) || !compile_fits(script, err)) {
+        say(stderr, format_error(script_name(pos[0]), err));
         return kExitUsage;
     }
     const std::vector<uint8_t> bin = compile_calls(script);
-    OutputSet outs;
     if (!outs.stage(output, bin.data(), bin.size()) || !outs.commit()) return kExitFile;
     return kExitOk;
 }
 
-const char* command_help(std::string_view c) {
-    if (c == "compile") return kCompileHelp;
-    if (c == "run") return kRunHelp;
-    if (c == "demo") return kDemoHelp;
-    if (c == "header") return kHeaderHelp;
-    if (c == "help") return kHelpHelp;
+int cmd_help(int argc, char** argv);
+
+// The commands, in the order the tool's help lists them.
+struct Command {
+    const char* name;
+    const char* synopsis; // the command's line in the tool's help
+    const char* help;
+    int (*run)(int argc, char** argv);
+};
+
+constexpr Command kCommands[] = {
+    {"run", "run SCRIPT      run a call script ('-' reads standard input) and print its results",
+     kRunHelp, cmd_run},
+    {"demo", "demo            draw the demo screen into demo.png", kDemoHelp, cmd_demo},
+    {"header",
+     "header          show the driver header bytes and the entry table of the loaded "
+     "image",
+     kHeaderHelp, cmd_header},
+    {"compile",
+     "compile SCRIPT  write a call script as the binary call list of the DOS host program",
+     kCompileHelp, cmd_compile},
+    {"help", "help [COMMAND]  show this help, or the help of a command", kHelpHelp, cmd_help},
+};
+
+const Command* find_command(std::string_view name) {
+    for (const Command& c : kCommands)
+        if (name == c.name) return &c;
     return nullptr;
+}
+
+std::string command_names() {
+    std::string names;
+    for (const Command& c : kCommands)
+        names += std::string(names.empty() ? "" : ", ") + c.name;
+    return names;
+}
+
+std::string tool_help() {
+    std::string h = kToolIntro;
+    for (const Command& c : kCommands)
+        h += std::string("  ") + c.synopsis + "\n";
+    return h + kToolOutro;
 }
 
 int cmd_help(int argc, char** argv) {
@@ -461,40 +311,50 @@ int cmd_help(int argc, char** argv) {
     int status = 0;
     if (!parse_options("help", argc, argv, {{"help", nullptr, &help}}, pos, status)) return status;
     if (help) {
-        say(stdout, kHelpHelp);
+        say(stdout, std::string(kHelpHelp) + "  " + command_names() + "\n");
         return kExitOk;
     }
     if (pos.empty()) {
-        say(stdout, kToolHelp);
+        say(stdout, tool_help());
         return kExitOk;
     }
-    const char* h = command_help(pos[0]);
-    if (!h || pos.size() > 1) return usage_error("help", "unknown command '" + pos.back() + "'");
-    say(stdout, h);
+    const Command* c = find_command(pos[0]);
+    if (!c || pos.size() > 1) return usage_error("help", "unknown command " + quoted(pos.back()));
+    say(stdout, c->help);
     return kExitOk;
 }
 
-} // namespace
-
-int cli_main(int argc, char** argv) {
-    if (argc < 2) return usage_error("", "missing COMMAND (run, demo, header, compile or help)");
+int dispatch(int argc, char** argv) {
+    if (argc < 2) return usage_error("", "missing COMMAND (" + command_names() + ")");
     std::string_view first = argv[1];
     if (first == "--help" || first == "-h") {
-        say(stdout, kToolHelp);
+        say(stdout, tool_help());
         return kExitOk;
     }
     if (first == "--version") {
         say(stdout, "pc98gfx " PC98_VERSION "\n");
         return kExitOk;
     }
-    if (first == "run") return cmd_run(argc - 2, argv + 2);
-    if (first == "demo") return cmd_demo(argc - 2, argv + 2);
-    if (first == "header") return cmd_header(argc - 2, argv + 2);
-    if (first == "compile") return cmd_compile(argc - 2, argv + 2);
-    if (first == "help") return cmd_help(argc - 2, argv + 2);
+    if (const Command* c = find_command(first)) return c->run(argc - 2, argv + 2);
     if (!first.empty() && first[0] == '-')
-        return usage_error("", "unknown option '" + std::string(first) + "'");
-    return usage_error("", "unknown command '" + std::string(first) + "'");
+        return usage_error("", "unknown option " + quoted(first));
+    return usage_error("", "unknown command " + quoted(first));
+}
+
+} // namespace
+
+int cli_main(int argc, char** argv) {
+    // A reader that goes away shows as a failed write, handled like any other.
+    std::signal(SIGPIPE, SIG_IGN);
+    int status;
+    try {
+        status = dispatch(argc, argv);
+    } catch (const std::bad_alloc&) {
+        say(stderr, "pc98gfx: out of memory\n");
+        return kExitFile;
+    }
+    if (!flush_stdout() && status == kExitOk) status = kExitFile;
+    return status;
 }
 
 } // namespace pc98::host

@@ -1,6 +1,8 @@
 // The binary call list for the DOS host program, and its results. See compile.h.
 #include "host/compile.h"
 
+#include <string>
+
 #include "pc98gfx/entries.h"
 
 namespace pc98::host {
@@ -20,7 +22,38 @@ uint16_t get16(const std::vector<uint8_t>& b, size_t at) {
 
 } // namespace
 
+bool compile_fits(const Script& script, ParseError& err) {
+    const bool handshake = !script.calls.empty() && script.calls[0].entry == kInitDriver;
+    const size_t limit = kMaxCompiledCalls - (handshake ? 0 : 1);
+    if (script.calls.size() > limit) {
+        err.line = script.calls[limit].line;
+        err.column = 1;
+        err.message = "too many calls for the call list: expected at most " +
+                      std::to_string(kMaxCompiledCalls) +
+                      (handshake ? "" : " with the silent init_driver");
+        return false;
+    }
+    for (const Call& c : script.calls) {
+        if (c.entry == kInitDriver) continue;
+        const char* kinds = kEntryInfo[c.entry].kinds;
+        for (unsigned k = 0; k < c.arg_count; ++k) {
+            if (kinds[k] != 'd') continue;
+            const DataSpan& s = script.spans[script.args[c.first_arg + k]];
+            if (s.size > 0xFFFF) {
+                err.line = c.line;
+                err.column = 1;
+                err.message = "literal of " + std::to_string(s.size) +
+                              " bytes does not fit the call list: expected at most 65535";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::vector<uint8_t> compile_calls(const Script& script) {
+    ParseError unused;
+    if (!compile_fits(script, unused)) return {};
     std::vector<uint8_t> b = {'P', '9', '8', 'C', 0, 0};
     uint32_t count = 0;
     const bool handshake = !script.calls.empty() && script.calls[0].entry == kInitDriver;

@@ -32,6 +32,14 @@ inline constexpr uint32_t kCompiledOutBytes = 16;
 
 enum class CompiledArg : uint8_t { Word = 0, Data = 1, Out = 2, HostBlock = 3 };
 
+// The largest number of calls a list can hold (its count is one word), the handshake included.
+inline constexpr uint32_t kMaxCompiledCalls = 0xFFFF;
+
+// Whether the call list can represent `script`: at most kMaxCompiledCalls calls and data literals
+// of at most 65535 bytes. When not, `err` names the first call or literal that does not fit.
+bool compile_fits(const Script& script, ParseError& err);
+
+// The call list of `script`; empty when compile_fits refuses it (never a list that drops calls).
 std::vector<uint8_t> compile_calls(const Script& script);
 
 // One call of a compiled list as the host program played it, read back from OUT.BIN.

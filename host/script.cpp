@@ -71,15 +71,6 @@ bool parse_hex_byte(std::string_view tok, uint8_t& value) {
     return true;
 }
 
-std::string quoted(std::string_view s) {
-    constexpr size_t kShown = 40;
-    std::string r = "'";
-    r.append(s.substr(0, kShown));
-    if (s.size() > kShown) r += "...";
-    r += "'";
-    return r;
-}
-
 std::string_view arg_name(const EntryInfo& e, unsigned index) {
     std::string_view names = e.arg_names;
     for (unsigned k = 0; k < index; ++k) {
@@ -474,6 +465,31 @@ int entry_by_name(std::string_view name) {
         if (table[i].entry == kNoEntry) return kNoEntry;
         if (table[i].name == name) return table[i].entry;
     }
+}
+
+std::string printable(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string r;
+    r.reserve(s.size());
+    for (char ch : s) {
+        auto b = uint8_t(ch);
+        if (b >= 0x20 && b < 0x7F) {
+            r += ch;
+        } else {
+            r += "\\x";
+            r += kHex[b >> 4];
+            r += kHex[b & 15];
+        }
+    }
+    return r;
+}
+
+std::string quoted(std::string_view s, size_t shown) {
+    std::string r(1, '\'');
+    r += printable(s.substr(0, shown));
+    if (s.size() > shown) r += "...";
+    r += '\'';
+    return r;
 }
 
 const char* entry_name(int entry) {

@@ -70,4 +70,11 @@ int entry_by_name(std::string_view name);
 // The name of an entry number (0..51 or kInitDriver).
 const char* entry_name(int entry);
 
+// Input bytes as they may be shown on a terminal: every byte that is not printable ASCII (control
+// bytes, NUL, DEL, the bytes of escape sequences and of multi-byte characters) as \xNN.
+std::string printable(std::string_view s);
+
+// printable(s) in single quotes, cut after `shown` bytes with "...".
+std::string quoted(std::string_view s, size_t shown = 40);
+
 } // namespace pc98::host

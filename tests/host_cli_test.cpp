@@ -15,71 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "host/outputs.h"
+#include "support/tool_fixture.h"
 
 namespace pc98::host {
 namespace {
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-class Tool : public ::testing::Test {
-  protected:
-    std::string dir;
-
-    void SetUp() override {
-        char tmpl[] = "/tmp/pc98gfx_cli_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    static std::string slurp(const std::string& p) {
-        std::ifstream f(p, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    bool exists(const std::string& name) const {
-        struct stat st;
-        return stat(path(name).c_str(), &st) == 0;
-    }
-    // Files in the directory other than those the test wrote itself.
-    std::vector<std::string> listing() const {
-        std::vector<std::string> names;
-        std::FILE* p = popen(("ls -A '" + dir + "'").c_str(), "r");
-        char buf[512];
-        while (p && std::fgets(buf, sizeof buf, p)) {
-            std::string s = buf;
-            s.pop_back();
-            names.push_back(s);
-        }
-        if (p) pclose(p);
-        return names;
-    }
-
-    // Runs the tool in the test directory with a shell command line after the tool's name.
-    Ran run(const std::string& args, const std::string& stdin_text = "") {
-        write(".stdin", stdin_text);
-        std::string cmd =
-            "cd '" + dir + "' && '" PC98_TOOL "' " + args + " <.stdin >.stdout 2>.stderr";
-        int rc = std::system(cmd.c_str());
-        Ran r;
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = slurp(path(".stdout"));
-        r.err = slurp(path(".stderr"));
-        unlink(path(".stdin").c_str());
-        unlink(path(".stdout").c_str());
-        unlink(path(".stderr").c_str());
-        return r;
-    }
-};
+using ::pc98::testing::Ran;
+class Tool : public ::pc98::testing::ToolFixture {};
 
 TEST_F(Tool, HelpAndVersionOnTheToolAndEveryCommand) {
     for (const char* args : {"--help", "-h", "run --help", "demo --help", "header --help", "help",
@@ -87,6 +29,12 @@ TEST_F(Tool, HelpAndVersionOnTheToolAndEveryCommand) {
         Ran r = run(args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_EQ(r.out.rfind("Usage: pc98gfx", 0), 0u) << args << "\n" << r.out;
+    }
+    // Every command is named where the help lists them.
+    for (const char* args : {"--help", "help --help"}) {
+        Ran r = run(args);
+        for (const char* command : {"run", "demo", "header", "compile", "help"})
+            EXPECT_NE(r.out.find(command), std::string::npos) << args << ": " << command;
     }
     Ran v = run("--version");
     EXPECT_EQ(v.status, 0);
@@ -126,9 +74,9 @@ TEST_F(Tool, PrintsResultLinesInCallOrder) {
                      "get_zoom -> 1\n");
     ASSERT_TRUE(std::regex_match(r.out, m, lines)) << r.out;
     EXPECT_EQ(std::stoul(m[2].str()), std::stoul(m[3].str(), nullptr, 16));
-    // Tag 0xA55B prints the notice: 77 characters, CR, LF; the '$' ends it.
-    EXPECT_EQ(r.err.size(), 79u) << r.err;
-    EXPECT_EQ(r.err.substr(77), "\r\n");
+    // Tag 0xA55B prints the notice: 77 characters and DOS's CR LF, shown as a newline.
+    EXPECT_EQ(r.err.size(), 78u) << r.err;
+    EXPECT_EQ(r.err.substr(77), "\n");
 }
 
 TEST_F(Tool, SilentHandshakeUnlessTheScriptStartsWithInitDriver) {
@@ -143,7 +91,7 @@ TEST_F(Tool, SilentHandshakeUnlessTheScriptStartsWithInitDriver) {
                      "init_driver -> 1193 reply_code=13 entry_table=[0-9A-F]{4}:0073 "
                      "color_count=16\n");
     EXPECT_TRUE(std::regex_match(tagged.out, lines)) << tagged.out;
-    EXPECT_EQ(tagged.err.size(), 79u); // one notice: tag 0xA55A prints none
+    EXPECT_EQ(tagged.err.size(), 78u); // one notice: tag 0xA55A prints none
 }
 
 // The --state example of the contract, byte for byte.
@@ -246,6 +194,43 @@ TEST_F(Tool, UnreadableScriptAndUnwritableOutputExitWithStatus1) {
         << unwritable.err;
     EXPECT_EQ(slurp(path("keep.json")), "keep"); // outputs are renamed only all together
     EXPECT_EQ(listing(), (std::vector<std::string>{"keep.json", "ok.calls", "sub"}));
+}
+
+// The call list counts its calls in one word: a script it cannot hold is refused, not cut.
+TEST_F(Tool, CompileRefusesWhatTheCallListCannotHold) {
+    struct Case {
+        bool init_driver; // the script's first call
+        int calls;        // get_color calls after it
+        int status;
+        unsigned count; // the list's count word when written
+    };
+    const Case cases[] = {
+        {false, 65534, 0, 65535}, // with the silent handshake: the largest list
+        {false, 65535, 2, 0},     {true, 65534, 0, 65535},
+        {true, 65535, 2, 0},      {false, 70000, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.calls) + (c.init_driver ? " after init_driver" : ""));
+        std::string text = c.init_driver ? "init_driver 0x1234\n" : "";
+        for (int i = 0; i < c.calls; ++i)
+            text += "get_color\n";
+        write("big.calls", text);
+        unlink(path("big.bin").c_str());
+        Ran r = run("compile big.calls -o big.bin");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0) {
+            std::string bin = slurp(path("big.bin"));
+            ASSERT_GE(bin.size(), 6u);
+            EXPECT_EQ(uint8_t(bin[4]) | uint8_t(bin[5]) << 8, c.count);
+        } else {
+            EXPECT_FALSE(exists("big.bin"));
+            // The first call that does not fit, by its line.
+            const int line = 65535 + (c.init_driver ? 1 : 0);
+            EXPECT_EQ(r.err.rfind("big.calls:" + std::to_string(line) + ":1: too many calls", 0),
+                      0u)
+                << r.err;
+        }
+    }
 }
 
 TEST_F(Tool, OptionsBeforeTheScriptAndDoubleDash) {
