@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -42,12 +43,18 @@ bool layout_of(const std::vector<uint8_t>& im, target::StateLayout& out) {
 
 } // namespace
 
+// Found from the running program rather than a path fixed at build time, so that a moved build
+// or an installed tool finds its image: the build puts the tool, the tests and pc98gfx.drv in one
+// folder; an installation puts the image in share/pc98gfx beside bin.
 std::string real_image_path() {
-#if defined(PC98_REAL_IMAGE_PATH)
-    return PC98_REAL_IMAGE_PATH;
-#else
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    for (const char* rel : {"pc98gfx.drv", "../share/pc98gfx/pc98gfx.drv"}) {
+        const std::filesystem::path p = (exe.parent_path() / rel).lexically_normal();
+        if (std::filesystem::is_regular_file(p, ec)) return p.string();
+    }
     return {};
-#endif
 }
 
 std::vector<uint8_t> read_real_image(const X86Options& options, std::string* error) {
@@ -57,7 +64,8 @@ std::vector<uint8_t> read_real_image(const X86Options& options, std::string* err
     };
     const std::string path = image_path_for(options);
     if (path.empty())
-        return fail("this build made no real image (nasm or a 16-bit compiler missing)");
+        return fail("no real image pc98gfx.drv beside the program or in ../share/pc98gfx (give "
+                    "one with --image FILE or PC98GFX_REAL_IMAGE)");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot read the real image " + path);
     std::vector<uint8_t> im((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -26,7 +26,7 @@
 // in-pointers (read only). Anything else stops the call as a stray access.
 //
 // The image is read from X86Options::image_path, else from the file named by the environment
-// variable PC98GFX_REAL_IMAGE, else from where the build put it (real_image_path()).
+// variable PC98GFX_REAL_IMAGE, else from beside the running program (real_image_path()).
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,8 @@ struct X86Options {
 
 // True when this build has the emulated CPU.
 bool x86_engine_available();
-// The path of the image the build produced (empty when the build made none).
+// pc98gfx.drv in the running program's folder (where the build puts the tool and the tests),
+// else in ../share/pc98gfx from it (where an installation puts it); empty when neither exists.
 std::string real_image_path();
 // The image file's bytes; empty, with the reason, when it cannot be read.
 std::vector<uint8_t> read_real_image(const X86Options& options, std::string* error);

@@ -3,7 +3,9 @@
 // host/outfiles.h.
 #include "host/cli.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -11,11 +13,16 @@
 #include <vector>
 
 #include "host/compile.h"
+#include "host/decompile.h"
 #include "host/outfiles.h"
 #include "host/outputs.h"
+#include "host/reference.h"
 #include "host/runner.h"
 #include "host/script.h"
 #include "host/tool.h"
+#include "host/trace.h"
+
+#include <sys/stat.h>
 
 #ifndef PC98_VERSION
 #define PC98_VERSION "unknown"
@@ -35,8 +42,8 @@ constexpr const char* kToolIntro =
 constexpr const char* kToolOutro =
     "\n"
     "Options:\n"
-    "  -h, --help      show this help; 'pc98gfx COMMAND --help' shows a command's help\n"
-    "      --version   show the version\n"
+    "  -h, --help        show this help; 'pc98gfx COMMAND --help' shows a command's help\n"
+    "      --version     show the version\n"
     "\n"
     "Every FILE option takes '-' for standard output. Outputs are written all together after\n"
     "the last call, or not at all.\n"
@@ -47,7 +54,8 @@ constexpr const char* kToolOutro =
 
 constexpr const char* kRunHelp =
     "Usage: pc98gfx run SCRIPT [--png FILE] [--planes FILE] [--workbuf FILE] [--state FILE]\n"
-    "                          [--engine NAME]\n"
+    "                          [--gif FILE] [--frames DIR] [--scale N] [--trace]\n"
+    "                          [--trace-file FILE] [--engine NAME] [--image FILE]\n"
     "Loads a fresh driver into a fresh simulated machine and runs the calls of the call script\n"
     "SCRIPT ('-' reads standard input) in order, through the driver's entry table.\n"
     "\n"
@@ -57,12 +65,21 @@ constexpr const char* kRunHelp =
     "\n"
     "Options:\n"
     "      --png FILE      write the screen as a 640 x 400 PNG in the hardware colours\n"
+    "      --gif FILE      write an animated GIF: the screen after every call that changed it\n"
+    "      --frames DIR    write the same frames as PNGs into DIR, named by script line\n"
+    "                      (line-00000.png is the screen before the first call)\n"
+    "      --scale N       draw each screen pixel as N x N pixels in the pictures (1-8)\n"
+    "      --trace         print every call to standard error: its line, entry, arguments,\n"
+    "                      result and the number of plane bytes it changed\n"
+    "      --trace-file FILE  write that trace to FILE instead\n"
     "      --planes FILE   write raw plane memory: blue, red, green, 32768 bytes each\n"
     "      --workbuf FILE  write the 16384-byte WorkBuffer (an empty file while there is none)\n"
     "      --state FILE    write the driver state after the last call as JSON\n"
     "      --engine NAME   native (default): the driver's C++ procedures run the calls;\n"
     "                      x86: the real 16-bit image runs them on an emulated 386;\n"
     "                      x86-strict: the same, stopping at any stray memory access\n"
+    "      --image FILE    the real image for the x86 engines (default: pc98gfx.drv beside\n"
+    "                      the tool, or the file PC98GFX_REAL_IMAGE names)\n"
     "  -h, --help          show this help\n"
     "\n"
     "A script is one call per line: an entry name and its arguments; '#' starts a comment.\n"
@@ -72,19 +89,23 @@ constexpr const char* kRunHelp =
     "written.\n";
 
 constexpr const char* kDemoHelp =
-    "Usage: pc98gfx demo [--png FILE] [--engine NAME]\n"
+    "Usage: pc98gfx demo [--png FILE] [--scale N] [--engine NAME] [--image FILE]\n"
     "Runs the embedded demo script (examples/demo.calls), which shows every drawing entry at\n"
     "work on one screen, and writes the screen as a PNG.\n"
     "\n"
     "Options:\n"
     "      --png FILE  where to write the picture (default demo.png)\n"
+    "      --scale N   draw each screen pixel as N x N pixels (1-8)\n"
     "      --engine NAME  native, x86 or x86-strict, as for 'pc98gfx run'\n"
+    "      --image FILE   the real image for the x86 engines\n"
     "  -h, --help      show this help\n";
 
 constexpr const char* kHeaderHelp =
-    "Usage: pc98gfx header\n"
-    "Loads the driver image and prints its header bytes (offsets 0x00 to 0xDA) as a hex dump,\n"
-    "then the entry table: entry number, name, code offset and argument bytes.\n"
+    "Usage: pc98gfx header [IMAGE]\n"
+    "Prints the header bytes (offsets 0x00 to 0xDA) of the driver image as a hex dump, then\n"
+    "the entry table: entry number, name, code offset, argument bytes and argument names.\n"
+    "Without IMAGE, the image the native driver loads, as loaded; with IMAGE, the bytes of\n"
+    "that driver file (such as the real image pc98gfx.drv) as they lie in it.\n"
     "\n"
     "Options:\n"
     "  -h, --help  show this help\n";
@@ -100,17 +121,121 @@ constexpr const char* kCompileHelp =
     "  -o, --output FILE  where to write the call list\n"
     "  -h, --help         show this help\n";
 
+constexpr const char* kEntriesHelp =
+    "Usage: pc98gfx entries [NAME]...\n"
+    "Lists the driver's 52 entries in EntryTable order and init_driver (or only the entries\n"
+    "NAME...): number, name, result and the arguments a call-script line gives, each with its\n"
+    "name and kind.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this help\n";
+
+constexpr const char* kDecompileHelp =
+    "Usage: pc98gfx decompile CALLS [-o FILE]\n"
+    "Writes the binary call list CALLS (as 'pc98gfx compile' writes it; '-' reads standard\n"
+    "input) back as a call script, to standard output or FILE. Compiling that script gives the\n"
+    "same bytes. Data literals come back as p\"text\" for the length-prefixed text entries,\n"
+    "\"text\" for text ending in a NUL, [words] for points and {bytes} otherwise.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE  where to write the script (default: standard output)\n"
+    "  -h, --help         show this help\n";
+
+constexpr const char* kPngHelp =
+    "Usage: pc98gfx png PLANES -o FILE [--scale N]\n"
+    "Turns a plane dump into a PNG: 98304 bytes, plane 0 (blue), plane 1 (red), plane 2\n"
+    "(green), 32768 bytes each, as the planes file of 'pc98gfx run' and HOST.COM's PLANES.BIN\n"
+    "hold them.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE  where to write the PNG\n"
+    "      --scale N      draw each screen pixel as N x N pixels (1-8)\n"
+    "  -h, --help         show this help\n";
+
+constexpr const char* kCompletionHelp =
+    "Usage: pc98gfx completion\n"
+    "Prints the bash completion of pc98gfx: its commands, their options and, after 'entries'\n"
+    "and 'help', the entry and command names. Load it with: source <(pc98gfx completion)\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this help\n";
+
 constexpr const char* kHelpHelp = "Usage: pc98gfx help [COMMAND]\n"
                                   "Shows the help of the tool, or of COMMAND:\n";
 
-bool stage_png(OutputSet& outs, const std::string& path, const RunOutput& run) {
+bool stage_picture(OutputSet& outs, const std::string& path, const uint8_t* planes,
+                   unsigned scale) {
     std::vector<uint8_t> png;
     std::string err;
-    if (!encode_png(run.planes.data(), png, err)) {
+    if (!encode_png(planes, png, err, scale)) {
         say(stderr, "pc98gfx: cannot write " + quoted(path, std::string::npos) + ": " + err + "\n");
         return false;
     }
     return outs.stage(path, png.data(), png.size());
+}
+
+// --scale N: 1 when not given.
+bool parse_scale(std::string_view command, const std::string& text, unsigned& scale, int& status) {
+    scale = 1;
+    if (text.empty()) return true;
+    unsigned v = 0;
+    bool ok = text.size() <= 2;
+    for (char c : text)
+        ok = ok && c >= '0' && c <= '9' && (v = v * 10 + unsigned(c - '0'), true);
+    if (ok && v >= 1 && v <= kMaxScale) {
+        scale = v;
+        return true;
+    }
+    status =
+        usage_error(command, "--scale " + quoted(text) + ": expected a whole number from 1 to " +
+                                 std::to_string(kMaxScale));
+    return false;
+}
+
+// The pictures of --gif and --frames, staged with the other outputs. The frames are declared
+// here, once the run has named them; a frames folder made here goes again when nothing is
+// committed into it.
+class FramesFolder {
+  public:
+    ~FramesFolder() {
+        if (made_ && !kept_) rmdir(dir_.c_str());
+    }
+    bool stage(OutputSet& outs, const Animation& anim, const std::string& dir) {
+        dir_ = dir;
+        if (!anim.frames_error().empty()) {
+            say(stderr, "pc98gfx: cannot write into " + quoted(dir, std::string::npos) + ": " +
+                            anim.frames_error() + "\n");
+            return false;
+        }
+        if (mkdir(dir.c_str(), 0777) == 0) {
+            made_ = true;
+        } else if (errno != EEXIST) {
+            say(stderr, "pc98gfx: cannot make " + quoted(dir, std::string::npos) + ": " +
+                            std::strerror(errno) + "\n");
+            return false;
+        }
+        for (const Animation::Frame& f : anim.frames()) {
+            const std::string path = dir + "/" + f.name;
+            if (outs.declare("--frames", path) != 0) return false;
+            if (!outs.stage(path, f.png.data(), f.png.size())) return false;
+        }
+        return true;
+    }
+    void keep() { kept_ = true; }
+
+  private:
+    std::string dir_;
+    bool made_ = false, kept_ = false;
+};
+
+bool stage_gif(OutputSet& outs, Animation& anim, const std::string& gif) {
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!anim.finish_gif(bytes, err)) {
+        say(stderr, "pc98gfx: cannot write " + quoted(gif, std::string::npos) + ": " + err + "\n");
+        return false;
+    }
+    return outs.stage(gif, bytes.data(), bytes.size());
 }
 
 // The text the driver printed through DOS, for a terminal: DOS ends its lines in CR LF.
@@ -123,8 +248,8 @@ std::string notice_text(std::string_view notice) {
 }
 
 int cmd_run(int argc, char** argv) {
-    std::string png, planes, workbuf, state, engine;
-    bool help = false;
+    std::string png, planes, workbuf, state, engine, image, gif, frames, scale_text, trace_file;
+    bool help = false, trace = false;
     std::vector<std::string> pos;
     int status = 0;
     if (!parse_options("run", argc, argv,
@@ -132,7 +257,13 @@ int cmd_run(int argc, char** argv) {
                         {"planes", &planes, nullptr},
                         {"workbuf", &workbuf, nullptr},
                         {"state", &state, nullptr},
+                        {"gif", &gif, nullptr},
+                        {"frames", &frames, nullptr},
+                        {"scale", &scale_text, nullptr},
+                        {"trace", nullptr, &trace},
+                        {"trace-file", &trace_file, nullptr},
                         {"engine", &engine, nullptr},
+                        {"image", &image, nullptr},
                         {"help", nullptr, &help}},
                        pos, status))
         return status;
@@ -142,58 +273,83 @@ int cmd_run(int argc, char** argv) {
     }
     if (pos.empty()) return usage_error("run", "missing SCRIPT (a file, or - for standard input)");
     if (pos.size() > 1) return usage_error("run", "unexpected argument " + quoted(pos[1]));
+    unsigned scale = 1;
+    if (!parse_scale("run", scale_text, scale, status)) return status;
+    if (frames == "-") return usage_error("run", "--frames needs a folder, not standard output");
 
     sim::SessionOptions session;
-    if (!session_for("run", engine, session, status)) return status;
+    if (!session_for("run", engine, image, session, status)) return status;
     std::string text;
     FileId input;
     if (!read_script(pos[0], text, input)) return kExitFile;
     OutputSet outs;
     outs.set_input(input);
     const std::pair<const char*, const std::string*> files[] = {
-        {"--png", &png}, {"--planes", &planes}, {"--workbuf", &workbuf}, {"--state", &state}};
+        {"--png", &png},     {"--planes", &planes}, {"--workbuf", &workbuf},
+        {"--state", &state}, {"--gif", &gif},       {"--trace-file", &trace_file}};
     for (const auto& [option, file] : files)
         if (!file->empty())
             if (int s = outs.declare(option, *file)) return s;
 
-    RunOutput run = run_script(text, script_name(pos[0]), session);
-    if (run.status == kRefused) {
-        say(stderr, run.diagnostics);
+    const std::string name = script_name(pos[0]);
+    Script script;
+    ParseError err;
+    if (!parse_script(text, script, err)) {
+        say(stderr, format_error(name, err));
         return kExitUsage;
     }
+    // What sees every call: the trace, then the animation.
+    Trace tracer(script, name);
+    Animation anim({.scale = scale, .gif = !gif.empty(), .frames = !frames.empty()});
+    Observers observers;
+    if (trace || !trace_file.empty()) observers.add(&tracer);
+    if (!gif.empty() || !frames.empty()) observers.add(&anim);
+    RunOutput run = run_calls(script, name, session, observers.empty() ? nullptr : &observers);
+    if (trace) say(stderr, tracer.text());
     say(stderr, notice_text(run.notice));
     // A picture on standard output leaves the result lines to standard error.
     say(outs.uses_stdout() ? stderr : stdout, run.results);
     if (!flush_stdout()) return kExitFile;
     say(stderr, run.diagnostics);
 
-    if (!png.empty() && !stage_png(outs, png, run)) return kExitFile;
+    if (!png.empty() && !stage_picture(outs, png, run.planes.data(), scale)) return kExitFile;
     if (!planes.empty() && !outs.stage(planes, run.planes.data(), run.planes.size()))
         return kExitFile;
     if (!workbuf.empty() && !outs.stage(workbuf, run.workbuf.data(), run.workbuf.size()))
         return kExitFile;
     if (!state.empty() && !outs.stage(state, run.state.data(), run.state.size())) return kExitFile;
+    if (!trace_file.empty() && !outs.stage(trace_file, tracer.text().data(), tracer.text().size()))
+        return kExitFile;
+    if (!gif.empty() && !stage_gif(outs, anim, gif)) return kExitFile;
+    FramesFolder folder;
+    if (!frames.empty() && !folder.stage(outs, anim, frames)) return kExitFile;
     if (!outs.commit()) return kExitFile;
+    folder.keep();
     return run.status;
 }
 
 int cmd_demo(int argc, char** argv) {
-    std::string png = "demo.png", engine;
+    std::string png = "demo.png", engine, image, scale_text;
     bool help = false;
     std::vector<std::string> pos;
     int status = 0;
-    if (!parse_options(
-            "demo", argc, argv,
-            {{"png", &png, nullptr}, {"engine", &engine, nullptr}, {"help", nullptr, &help}}, pos,
-            status))
+    if (!parse_options("demo", argc, argv,
+                       {{"png", &png, nullptr},
+                        {"scale", &scale_text, nullptr},
+                        {"engine", &engine, nullptr},
+                        {"image", &image, nullptr},
+                        {"help", nullptr, &help}},
+                       pos, status))
         return status;
     if (help) {
         say(stdout, kDemoHelp);
         return kExitOk;
     }
     if (!pos.empty()) return usage_error("demo", "unexpected argument " + quoted(pos[0]));
+    unsigned scale = 1;
+    if (!parse_scale("demo", scale_text, scale, status)) return status;
     sim::SessionOptions session;
-    if (!session_for("demo", engine, session, status)) return status;
+    if (!session_for("demo", engine, image, session, status)) return status;
     OutputSet outs;
     if (int s = outs.declare("--png", png)) return s;
     RunOutput run = run_script(kDemoScript, "demo.calls", session);
@@ -202,9 +358,10 @@ int cmd_demo(int argc, char** argv) {
         return kExitUsage;
     }
     say(stderr, run.diagnostics);
-    if (!stage_png(outs, png, run) || !outs.commit()) return kExitFile;
+    if (!stage_picture(outs, png, run.planes.data(), scale) || !outs.commit()) return kExitFile;
     say(outs.uses_stdout() ? stderr : stdout,
-        "pc98gfx: wrote " + printable(png == "-" ? "standard output" : png) + " (640 x 400)\n");
+        "pc98gfx: wrote " + printable(png == "-" ? "standard output" : png) + " (" +
+            std::to_string(640 * scale) + " x " + std::to_string(400 * scale) + ")\n");
     return run.status;
 }
 
@@ -218,20 +375,130 @@ int cmd_header(int argc, char** argv) {
         say(stdout, kHeaderHelp);
         return kExitOk;
     }
-    if (!pos.empty()) return usage_error("header", "unexpected argument " + quoted(pos[0]));
-    say(stdout, header_listing());
+    if (pos.size() > 1) return usage_error("header", "unexpected argument " + quoted(pos[1]));
+    if (pos.empty()) {
+        say(stdout, header_listing());
+        return kExitOk;
+    }
+    std::string bytes;
+    FileId id;
+    if (!read_script(pos[0], bytes, id)) return kExitFile;
+    say(stdout, header_listing(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                               "DriverHeader of " + printable(script_name(pos[0]))));
     return kExitOk;
 }
+
+int cmd_entries(int argc, char** argv) {
+    bool help = false;
+    std::vector<std::string> pos;
+    int status = 0;
+    if (!parse_options("entries", argc, argv, {{"help", nullptr, &help}}, pos, status))
+        return status;
+    if (help) {
+        say(stdout, kEntriesHelp);
+        return kExitOk;
+    }
+    if (pos.empty()) {
+        say(stdout, entries_listing());
+        return kExitOk;
+    }
+    std::string text, unknown;
+    if (!entries_listing(pos, text, unknown))
+        return usage_error("entries", "unknown entry " + quoted(unknown));
+    say(stdout, text);
+    return kExitOk;
+}
+
+// "-o FILE" as "--output FILE", for the commands that take it; `ptrs` points into `args`.
+void with_long_output(int argc, char** argv, std::vector<std::string>& args,
+                      std::vector<char*>& ptrs) {
+    args.assign(argv, argv + argc);
+    for (std::string& a : args)
+        if (a == "-o") a = "--output";
+    for (std::string& a : args)
+        ptrs.push_back(a.data());
+}
+
+int cmd_decompile(int argc, char** argv) {
+    std::string output;
+    bool help = false;
+    std::vector<std::string> args, pos;
+    std::vector<char*> ptrs;
+    with_long_output(argc, argv, args, ptrs);
+    int status = 0;
+    if (!parse_options("decompile", int(ptrs.size()), ptrs.data(),
+                       {{"output", &output, nullptr}, {"help", nullptr, &help}}, pos, status))
+        return status;
+    if (help) {
+        say(stdout, kDecompileHelp);
+        return kExitOk;
+    }
+    if (pos.empty())
+        return usage_error("decompile", "missing CALLS (a file, or - for standard input)");
+    if (pos.size() > 1) return usage_error("decompile", "unexpected argument " + quoted(pos[1]));
+    std::string bytes, text, err;
+    FileId input;
+    if (!read_script(pos[0], bytes, input)) return kExitFile;
+    OutputSet outs;
+    outs.set_input(input);
+    if (output.empty()) output = "-";
+    if (int s = outs.declare("-o", output)) return s;
+    if (!decompile_calls(std::vector<uint8_t>(bytes.begin(), bytes.end()), text, err)) {
+        say(stderr, printable(script_name(pos[0])) + ": " + err + "\n");
+        return kExitUsage;
+    }
+    if (!outs.stage(output, text.data(), text.size()) || !outs.commit()) return kExitFile;
+    return kExitOk;
+}
+
+int cmd_png(int argc, char** argv) {
+    std::string output, scale_text;
+    bool help = false;
+    std::vector<std::string> args, pos;
+    std::vector<char*> ptrs;
+    with_long_output(argc, argv, args, ptrs);
+    int status = 0;
+    if (!parse_options("png", int(ptrs.size()), ptrs.data(),
+                       {{"output", &output, nullptr},
+                        {"scale", &scale_text, nullptr},
+                        {"help", nullptr, &help}},
+                       pos, status))
+        return status;
+    if (help) {
+        say(stdout, kPngHelp);
+        return kExitOk;
+    }
+    unsigned scale = 1;
+    if (!parse_scale("png", scale_text, scale, status)) return status;
+    if (pos.empty()) return usage_error("png", "missing PLANES (a file, or - for standard input)");
+    if (pos.size() > 1) return usage_error("png", "unexpected argument " + quoted(pos[1]));
+    if (output.empty()) return usage_error("png", "missing -o FILE");
+    std::string bytes;
+    FileId input;
+    if (!read_script(pos[0], bytes, input)) return kExitFile;
+    OutputSet outs;
+    outs.set_input(input);
+    if (int s = outs.declare("-o", output)) return s;
+    if (bytes.size() != kPlaneFileBytes) {
+        say(stderr, printable(script_name(pos[0])) + ": " + std::to_string(bytes.size()) +
+                        " bytes: expected a plane dump of " + std::to_string(kPlaneFileBytes) +
+                        " bytes\n");
+        return kExitUsage;
+    }
+    if (!stage_picture(outs, output, reinterpret_cast<const uint8_t*>(bytes.data()), scale) ||
+        !outs.commit())
+        return kExitFile;
+    return kExitOk;
+}
+
+int cmd_completion(int argc, char** argv);
 
 int cmd_compile(int argc, char** argv) {
     std::string output;
     bool help = false;
-    std::vector<std::string> args(argv, argv + argc), pos;
-    for (std::string& a : args)
-        if (a == "-o") a = "--output";
+    std::vector<std::string> args, pos;
     std::vector<char*> ptrs;
-    for (std::string& a : args)
-        ptrs.push_back(a.data());
+    with_long_output(argc, argv, args, ptrs);
     int status = 0;
     if (!parse_options("compile", int(ptrs.size()), ptrs.data(),
                        {{"output", &output, nullptr}, {"help", nullptr, &help}}, pos, status))
@@ -272,18 +539,45 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"run", "run SCRIPT      run a call script ('-' reads standard input) and print its results",
+    {"run", "run SCRIPT        run a call script ('-' reads standard input), print its results",
      kRunHelp, cmd_run},
-    {"demo", "demo            draw the demo screen into demo.png", kDemoHelp, cmd_demo},
+    {"demo", "demo              draw the demo screen into demo.png", kDemoHelp, cmd_demo},
     {"header",
-     "header          show the driver header bytes and the entry table of the loaded "
-     "image",
+     "header [IMAGE]    show the header bytes and the entry table of the loaded image, or\n"
+     "                    of the driver file IMAGE",
      kHeaderHelp, cmd_header},
+    {"entries",
+     "entries [NAME]    list every entry (or NAME): number, result, argument names, kinds",
+     kEntriesHelp, cmd_entries},
     {"compile",
-     "compile SCRIPT  write a call script as the binary call list of the DOS host program",
+     "compile SCRIPT    write a call script as the binary call list of the DOS host program",
      kCompileHelp, cmd_compile},
-    {"help", "help [COMMAND]  show this help, or the help of a command", kHelpHelp, cmd_help},
+    {"decompile", "decompile CALLS   write a binary call list back as a call script",
+     kDecompileHelp, cmd_decompile},
+    {"png", "png PLANES        turn a plane dump (of 'run', or HOST.COM's PLANES.BIN) into a PNG",
+     kPngHelp, cmd_png},
+    {"completion", "completion        print the bash completion of the tool", kCompletionHelp,
+     cmd_completion},
+    {"help", "help [COMMAND]    show this help, or the help of a command", kHelpHelp, cmd_help},
 };
+
+int cmd_completion(int argc, char** argv) {
+    bool help = false;
+    std::vector<std::string> pos;
+    int status = 0;
+    if (!parse_options("completion", argc, argv, {{"help", nullptr, &help}}, pos, status))
+        return status;
+    if (help) {
+        say(stdout, kCompletionHelp);
+        return kExitOk;
+    }
+    if (!pos.empty()) return usage_error("completion", "unexpected argument " + quoted(pos[0]));
+    std::vector<CommandHelp> commands;
+    for (const Command& c : kCommands)
+        commands.push_back({c.name, c.help});
+    say(stdout, completion_script(commands));
+    return kExitOk;
+}
 
 const Command* find_command(std::string_view name) {
     for (const Command& c : kCommands)

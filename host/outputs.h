@@ -32,11 +32,17 @@ inline unsigned pixel_colour(const uint8_t* planes, unsigned x, unsigned y) {
            (planes[2 * kPlaneBytes + byte] >> bit & 1) << 2;
 }
 
-// Encodes the 640 x 400 screen of a plane dump as an 8-bit RGB PNG into `out`.
-bool encode_png(const uint8_t* planes, std::vector<uint8_t>& out, std::string& error);
+inline constexpr unsigned kHardwareColours = 8;
+// The largest --scale: each screen pixel drawn as a square of up to this many pixels a side.
+inline constexpr unsigned kMaxScale = 8;
 
-// Decodes a PNG written by encode_png (or any 640 x 400 PNG) back into hardware colours, one
-// byte per pixel, row-major. For tests and tools that compare pictures by pixels.
+// Encodes the 640 x 400 screen of a plane dump into `out` as a PNG indexed into the eight
+// hardware colours (four bits a pixel), each screen pixel a `scale` x `scale` square.
+bool encode_png(const uint8_t* planes, std::vector<uint8_t>& out, std::string& error,
+                unsigned scale = 1);
+
+// Decodes a PNG written by encode_png (or any PNG in the hardware colours) back into hardware
+// colours, one byte per pixel, row-major. For tests and tools that compare pictures by pixels.
 bool decode_png(const std::vector<uint8_t>& png, std::vector<uint8_t>& colours, std::string& error);
 
 // The driver state as the JSON object of the --state file, ending in a newline.

@@ -40,20 +40,30 @@ void png_warn(png_structp, png_const_charp) {}
 
 } // namespace
 
-bool encode_png(const uint8_t* planes, std::vector<uint8_t>& out, std::string& error) {
-    constexpr unsigned W = ScreenWidth, H = ScreenMaxY + 1;
-    std::vector<uint8_t> rows(size_t(W) * H * 3);
-    for (unsigned y = 0; y < H; ++y)
+bool encode_png(const uint8_t* planes, std::vector<uint8_t>& out, std::string& error,
+                unsigned scale) {
+    if (scale < 1 || scale > kMaxScale) {
+        error = "scale " + std::to_string(scale) + " outside 1.." + std::to_string(kMaxScale);
+        return false;
+    }
+    // Four bits per pixel into the palette of the eight hardware colours, two pixels a byte.
+    const unsigned W = ScreenWidth * scale, H = (ScreenMaxY + 1) * scale, row_bytes = (W + 1) / 2;
+    std::vector<uint8_t> rows(size_t(row_bytes) * H);
+    for (unsigned y = 0; y < H; ++y) {
+        uint8_t* row = &rows[size_t(y) * row_bytes];
         for (unsigned x = 0; x < W; ++x) {
-            Rgb c = hardware_rgb(pixel_colour(planes, x, y));
-            uint8_t* p = &rows[(size_t(y) * W + x) * 3];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
+            const unsigned c = pixel_colour(planes, x / scale, y / scale);
+            row[x / 2] = uint8_t(row[x / 2] | (x % 2 ? c : c << 4));
         }
+    }
     std::vector<png_bytep> row_ptrs(H);
     for (unsigned y = 0; y < H; ++y)
-        row_ptrs[y] = &rows[size_t(y) * W * 3];
+        row_ptrs[y] = &rows[size_t(y) * row_bytes];
+    png_color palette[kHardwareColours];
+    for (unsigned c = 0; c < kHardwareColours; ++c) {
+        const Rgb rgb = hardware_rgb(c);
+        palette[c] = {rgb.r, rgb.g, rgb.b};
+    }
     out.clear();
 
     char message[200] = "";
@@ -69,8 +79,9 @@ bool encode_png(const uint8_t* planes, std::vector<uint8_t>& out, std::string& e
         return false;
     }
     png_set_write_fn(png, &out, png_append, png_no_flush);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, W, H, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, int(kHardwareColours));
     png_set_rows(png, info, row_ptrs.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -3,7 +3,6 @@
 #include "host/runner.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "harness/session.h"
@@ -15,8 +14,6 @@ namespace pc98::host {
 namespace {
 
 constexpr uint16_t kSilentTag = 0xA55A;
-constexpr uint16_t kEntryTableOffset = 0x73;
-constexpr uint16_t kHeaderBytes = 0xDB; // offsets 0x00 to 0xDA
 // Room for what the driver writes through one `@` pointer: a status byte, a word, or the six
 // bytes of a BandDescriptor.
 constexpr size_t kOutAreaBytes = 16;
@@ -89,10 +86,14 @@ const Plans& plans() {
 class Runner {
   public:
     Runner(const Script& script, std::string_view file_name, RunOutput& out,
-           const sim::SessionOptions& session)
-        : script_(script), file_(file_name), out_(out), s_(session) {}
+           const sim::SessionOptions& session, CallObserver* observer)
+        : script_(script), file_(file_name), out_(out), s_(session), observer_(observer) {}
 
     void run() {
+        if (observer_) {
+            const uint8_t* planes[3] = {s_.plane(0), s_.plane(1), s_.plane(2)};
+            observer_->begin(planes);
+        }
         size_t first = 0;
         if (!script_.calls.empty() && script_.calls[0].entry == kInitDriver) {
             init_driver(script_.calls[0]);
@@ -126,7 +127,8 @@ class Runner {
         for (int i = 0; i < kEntryCount; ++i)
             offsets_[i] = s_.read16(far_add(h.entry_table, uint16_t(2 * i)));
         code_segment_ = h.entry_table.seg;
-        if (!c) return;
+        const size_t line_start = out_.results.size();
+        if (!c) return observe(c, line_start, h.call.ok);
         std::string& r = out_.results;
         r += "init_driver -> ";
         append_uint(r, h.size);
@@ -137,6 +139,21 @@ class Runner {
         r += " color_count=";
         append_uint(r, h.color_count);
         r += '\n';
+        observe(c, line_start, h.call.ok);
+    }
+
+    // Hands the call just made to the observer, with the result line it added from `line_start`.
+    void observe(const Call* c, size_t line_start, bool ok) {
+        if (!observer_) return;
+        CallRecord rec;
+        rec.call = c;
+        rec.ok = ok;
+        std::string_view results = out_.results;
+        if (results.size() > line_start)
+            rec.result = results.substr(line_start, results.size() - line_start - 1);
+        for (unsigned k = 0; k < 3; ++k)
+            rec.planes[k] = s_.plane(k);
+        observer_->after_call(rec);
     }
 
     void entry_call(const Call& c) {
@@ -171,8 +188,10 @@ class Runner {
         }
         s_.set_sp(sp);
         check(r, c.line, p.name);
+        const size_t line_start = out_.results.size();
         if (p.prints) result_line(p, r, c, out_at);
         s_.host_release(mark);
+        observe(&c, line_start, r.ok);
     }
 
     void result_line(const EntryPlan& p, const sim::CallResult& r, const Call& c,
@@ -251,20 +270,21 @@ class Runner {
     sim::Session s_;
     uint16_t code_segment_ = 0;
     uint16_t offsets_[kEntryCount] = {};
+    CallObserver* observer_;
     bool failed_ = false;
 };
 
 } // namespace
 
 RunOutput run_calls(const Script& script, std::string_view file_name,
-                    const sim::SessionOptions& session) {
+                    const sim::SessionOptions& session, CallObserver* observer) {
     RunOutput out;
-    Runner(script, file_name, out, session).run();
+    Runner(script, file_name, out, session, observer).run();
     return out;
 }
 
 RunOutput run_script(std::string_view text, std::string_view file_name,
-                     const sim::SessionOptions& session) {
+                     const sim::SessionOptions& session, CallObserver* observer) {
     Script script;
     ParseError err;
     if (!parse_script(text, script, err)) {
@@ -273,43 +293,7 @@ RunOutput run_script(std::string_view text, std::string_view file_name,
         out.diagnostics = format_error(file_name, err);
         return out;
     }
-    return run_calls(script, file_name, session);
-}
-
-std::string header_listing() {
-    sim::Session s;
-    const uint16_t cs = s.code_segment();
-    std::string out = "DriverHeader of the image loaded at ";
-    append_hex4(out, cs);
-    out += ":0000 (offsets 0x00 to 0xDA)\n";
-    for (uint16_t row = 0; row < kHeaderBytes; row = uint16_t(row + 16)) {
-        append_hex4(out, row);
-        out += ' ';
-        std::string ascii;
-        for (uint16_t i = row; i < row + 16; ++i) {
-            if (i >= kHeaderBytes) {
-                out += "   ";
-                continue;
-            }
-            uint8_t b = s.read8({i, cs});
-            static const char digits[] = "0123456789ABCDEF";
-            out += ' ';
-            out += digits[b >> 4];
-            out += digits[b & 15];
-            ascii += b >= 0x20 && b < 0x7F ? char(b) : '.';
-        }
-        out += "  |" + ascii + "|\n";
-    }
-    out += "\nEntryTable at offset 0x0073\n";
-    out += " #  entry                 offset  argument bytes\n";
-    for (int i = 0; i < kEntryCount; ++i) {
-        const EntryInfo& e = kEntryInfo[i];
-        uint16_t off = s.read16({uint16_t(kEntryTableOffset + 2 * i), cs});
-        char line[96];
-        std::snprintf(line, sizeof line, "%2d  %-20s  0x%04X  %2d\n", i, e.name, off, e.arg_bytes);
-        out += line;
-    }
-    return out;
+    return run_calls(script, file_name, session, observer);
 }
 
 } // namespace pc98::host

@@ -38,18 +38,32 @@ struct RunOutput {
     std::string state;            // the driver state as JSON (empty when refused)
 };
 
+// What a run shows of each call as it is made, for tracing and animating a script. The planes
+// are those the driver left after the call; `result` is the call's result line without its
+// newline, empty when the call prints none.
+struct CallRecord {
+    const Call* call = nullptr; // null for the silent handshake
+    std::string_view result;
+    bool ok = true;
+    const uint8_t* planes[3] = {};
+};
+
+class CallObserver {
+  public:
+    virtual ~CallObserver() = default;
+    // Once before the first call, with the planes as the fresh machine has them.
+    virtual void begin(const uint8_t* const planes[3]) = 0;
+    virtual void after_call(const CallRecord& record) = 0;
+};
+
 // Parses and runs a script. `file_name` is used in diagnostics only. `session` sets up the
 // machine; its engine, when given, runs the calls (the x86 engine: the real image on an emulated
 // CPU, harness/x86_engine.h).
 RunOutput run_script(std::string_view text, std::string_view file_name,
-                     const sim::SessionOptions& session = {});
+                     const sim::SessionOptions& session = {}, CallObserver* observer = nullptr);
 
 // Runs an already parsed script.
 RunOutput run_calls(const Script& script, std::string_view file_name,
-                    const sim::SessionOptions& session = {});
-
-// The DriverHeader bytes of a freshly loaded image (offsets 0x00 to 0xDA) as a hex dump, then
-// the EntryTable: number, name, offset and argument bytes.
-std::string header_listing();
+                    const sim::SessionOptions& session = {}, CallObserver* observer = nullptr);
 
 } // namespace pc98::host

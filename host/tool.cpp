@@ -152,9 +152,13 @@ bool read_script(const std::string& path, std::string& text, FileId& id) {
     return ok;
 }
 
-bool session_for(std::string_view command, const std::string& engine, sim::SessionOptions& session,
-                 int& status) {
-    if (engine.empty() || engine == "native") return true;
+bool session_for(std::string_view command, const std::string& engine, const std::string& image,
+                 sim::SessionOptions& session, int& status) {
+    if (engine.empty() || engine == "native") {
+        if (image.empty()) return true;
+        status = usage_error(command, "--image needs --engine x86 or x86-strict");
+        return false;
+    }
     if (engine != "x86" && engine != "x86-strict") {
         status =
             usage_error(command, "unknown engine " + quoted(engine) + " (native, x86, x86-strict)");
@@ -162,6 +166,7 @@ bool session_for(std::string_view command, const std::string& engine, sim::Sessi
     }
     sim::X86Options o;
     o.strict = engine == "x86-strict";
+    o.image_path = image;
     std::string why;
     session.engine = sim::make_x86_engine(o, &why);
     if (!session.engine) {

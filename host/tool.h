@@ -65,9 +65,9 @@ bool read_script(const std::string& path, std::string& text, FileId& id);
 std::string script_name(const std::string& path);
 
 // The machine for --engine NAME: "native" (or none) runs the driver's C++ procedures; "x86" and
-// "x86-strict" run the real image on the emulated CPU (harness/x86_engine.h). On a refusal
-// `status` is the exit status.
-bool session_for(std::string_view command, const std::string& engine, sim::SessionOptions& session,
-                 int& status);
+// "x86-strict" run the real image on the emulated CPU (harness/x86_engine.h), read from `image`
+// when it is not empty (--image FILE). On a refusal `status` is the exit status.
+bool session_for(std::string_view command, const std::string& engine, const std::string& image,
+                 sim::SessionOptions& session, int& status);
 
 } // namespace pc98::host

@@ -288,5 +288,156 @@ TEST_F(Tool, ExamplesRun) {
     }
 }
 
+TEST_F(Tool, EntriesListsTheReferenceAndNamedEntries) {
+    Ran all = run("entries");
+    EXPECT_EQ(all.status, 0);
+    EXPECT_NE(all.out.find("32  put_bitmap            -       bitmap:data rows:int"),
+              std::string::npos)
+        << all.out;
+    EXPECT_NE(all.out.find(" 0  open_display          word    work_segment:@ max_zoom:uint "
+                           "status:@\n"),
+              std::string::npos);
+    Ran one = run("entries capture_band");
+    EXPECT_EQ(one.status, 0);
+    EXPECT_NE(one.out.find("51  capture_band          -       first_row:int row_count:int band:@"),
+              std::string::npos);
+    EXPECT_EQ(one.out.find("line_abs"), std::string::npos);
+    Ran bad = run("entries set_colr");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("unknown entry 'set_colr'"), std::string::npos);
+}
+
+// --trace goes to standard error or a file; the result lines on standard output stay as they are.
+TEST_F(Tool, TraceLeavesTheResultLinesAsTheyAre) {
+    write("t.calls", "open_display @ 2 @\nget_color\nfill_rect 0 0 7 0\n");
+    Ran plain = run("run t.calls");
+    Ran traced = run("run t.calls --trace");
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    EXPECT_EQ(traced.out, plain.out);
+    EXPECT_NE(traced.err.find("t.calls:2: get_color -> 15 (0 plane bytes changed)\n"),
+              std::string::npos)
+        << traced.err;
+    EXPECT_NE(
+        traced.err.find("t.calls:3: fill_rect x1=0 y1=0 x2=7 y2=0 -> - (3 plane bytes changed)\n"),
+        std::string::npos);
+    Ran to_file = run("run t.calls --trace-file t.txt");
+    EXPECT_EQ(to_file.out, plain.out);
+    EXPECT_EQ(to_file.err, plain.err);
+    EXPECT_EQ(slurp(path("t.txt")).find("t.calls:2: get_color -> 15"),
+              traced.err.find("t.calls:2"));
+}
+
+// The pictures: --gif, --frames, --scale and `png` from a plane dump, all refused with nothing
+// written when the script or an option is wrong.
+TEST_F(Tool, PicturesOfARun) {
+    write("p.calls", "open_display @ 2 @\nset_clip_window 0 0 639 399\nfill_rect 0 0 15 3\n"
+                     "get_color\nline_abs 0 5 20 5\n");
+    Ran r = run("run p.calls --gif p.gif --frames fr --scale 2 --png p.png --planes p.bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(path("p.gif")).substr(0, 6), "GIF89a");
+    for (const char* f : {"fr/line-00000.png", "fr/line-00003.png", "fr/line-00005.png"})
+        EXPECT_TRUE(exists(f)) << f;
+    EXPECT_FALSE(exists("fr/line-00004.png")); // get_color changed nothing
+    EXPECT_EQ(slurp(path("fr/line-00005.png")), slurp(path("p.png")));
+
+    // `png` turns the plane dump into the same picture.
+    Ran png = run("png p.bin -o again.png --scale=2");
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(slurp(path("again.png")), slurp(path("p.png")));
+    std::vector<uint8_t> colours;
+    std::string err, bytes = slurp(path("p.png"));
+    ASSERT_TRUE(decode_png(std::vector<uint8_t>(bytes.begin(), bytes.end()), colours, err));
+    EXPECT_EQ(colours.size(), 1280u * 800u);
+
+    write("short.bin", "abc");
+    for (const char* args : {"png short.bin -o x.png", "png p.bin", "run p.calls --scale 0",
+                             "run p.calls --scale 9 --gif x.gif", "png p.bin -o x.png --scale 2x",
+                             "run bad.calls --gif x.gif --frames xf --trace-file x.txt"}) {
+        write("bad.calls", "fill_rect 0 0\n");
+        Ran bad = run(args);
+        EXPECT_EQ(bad.status, 2) << args;
+        EXPECT_FALSE(exists("x.png") || exists("x.gif") || exists("xf") || exists("x.txt")) << args;
+    }
+}
+
+TEST_F(Tool, DecompileGivesTheScriptBack) {
+    write("d.calls",
+          "init_driver 0xA55B 7\ntext_pstr_abs p\"hi\" 3 -4\nput_bitmap {81} 1 1 0 0 7 0 0\n");
+    ASSERT_EQ(run("compile d.calls -o d.bin").status, 0);
+    Ran back = run("decompile d.bin");
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, slurp(path("d.calls")));
+    ASSERT_EQ(run("decompile d.bin -o e.calls").status, 0);
+    ASSERT_EQ(run("compile e.calls -o e.bin").status, 0);
+    EXPECT_EQ(slurp(path("e.bin")), slurp(path("d.bin")));
+    Ran bad = run("decompile d.calls");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "d.calls: byte 0: not a call list (it starts with \"P98C\")\n");
+}
+
+TEST_F(Tool, HeaderOfAnImageFile) {
+    write("x.drv", std::string("\xE9\xD8\x00", 3) + std::string(0x100, 'A'));
+    Ran r = run("header x.drv");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("DriverHeader of x.drv (offsets 0x00 to 0xDA)\n0000  E9 D8 00 41", 0), 0u)
+        << r.out;
+    EXPECT_NE(r.out.find("28  line_abs              0x4141   8  x1 y1 x2 y2\n"), std::string::npos);
+    EXPECT_EQ(run("header missing.drv").status, 1);
+    EXPECT_EQ(run("header a.drv b.drv").status, 2);
+}
+
+// The x86 engines read the image given with --image, else the one beside the tool, else the one
+// PC98GFX_REAL_IMAGE names; a tool copied elsewhere finds none of its own.
+TEST_F(Tool, ImageForTheX86Engines) {
+    write("i.calls", "get_color\n");
+    EXPECT_EQ(run("run i.calls --image x.drv").status, 2); // not for the native engine
+    Ran missing = run("run i.calls --engine x86 --image none.drv");
+    EXPECT_EQ(missing.status, 1);
+    const std::string tool = PC98_TOOL;
+    const std::string image = tool.substr(0, tool.rfind('/')) + "/pc98gfx.drv";
+    if (!std::ifstream(image).good() || run("run i.calls --engine x86").status != 0)
+        GTEST_SKIP() << "no x86 engine or real image in this build";
+    Ran given = run("run i.calls --engine x86 --image '" + image + "'");
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.out, "get_color -> 15\n");
+    ASSERT_EQ(std::system(("cp '" + tool + "' '" + path("moved") + "'").c_str()), 0);
+    auto moved = [&](const std::string& env) {
+        return std::system(("cd '" + dir + "' && " + env + " ./moved run i.calls --engine x86 " +
+                            ">/dev/null 2>&1")
+                               .c_str());
+    };
+    EXPECT_NE(moved(""), 0);
+    EXPECT_EQ(moved("PC98GFX_REAL_IMAGE='" + image + "'"), 0);
+}
+
+// The bash completion and the manual page made in the build, beside the tool.
+TEST_F(Tool, CompletionAndManualPage) {
+    const std::string tool = PC98_TOOL;
+    const std::string folder = tool.substr(0, tool.rfind('/'));
+    const std::string completion = folder + "/pc98gfx.bash-completion";
+    ASSERT_EQ(slurp(completion), run("completion").out);
+    auto complete = [&](const std::string& words) {
+        write("c.sh", "source '" + completion + "'\nCOMP_WORDS=(" + words +
+                          ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_pc98gfx\necho "
+                          "\"${COMPREPLY[*]}\"\n");
+        std::FILE* p = popen(("bash '" + path("c.sh") + "'").c_str(), "r");
+        char buf[4096] = "";
+        std::string out;
+        while (p && std::fgets(buf, sizeof buf, p))
+            out += buf;
+        if (p) pclose(p);
+        return out;
+    };
+    EXPECT_EQ(complete("pc98gfx de"), "demo decompile\n");
+    EXPECT_EQ(complete("pc98gfx run x.calls --tr"), "--trace --trace-file\n");
+    EXPECT_EQ(complete("pc98gfx entries line_"), "line_abs line_rel\n");
+    EXPECT_EQ(complete("pc98gfx run x.calls --engine x86"), "x86 x86-strict\n");
+    EXPECT_EQ(complete("pc98gfx help comp"), "compile completion\n");
+    const std::string man = slurp(folder + "/pc98gfx.1");
+    if (man.empty()) GTEST_SKIP() << "no manual page in this build (help2man missing)";
+    EXPECT_NE(man.find(".TH PC98GFX \"1\""), std::string::npos);
+    EXPECT_NE(man.find("decompile CALLS"), std::string::npos);
+}
+
 } // namespace
 } // namespace pc98::host

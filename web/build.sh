@@ -59,7 +59,7 @@ done
 machine=()
 for f in platform/*.cpp harness/*.cpp host/*.cpp; do
     case "$f" in
-    host/main.cpp | host/cli.cpp | host/tool.cpp | host/outfiles.cpp | host/png.cpp) ;;
+    host/main.cpp | host/cli.cpp | host/tool.cpp | host/outfiles.cpp | host/png.cpp | host/animation.cpp) ;;
     *) [ -e "$f" ] && machine+=("$f") ;;
     esac
 done
