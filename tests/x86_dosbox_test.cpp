@@ -153,6 +153,47 @@ void mask_segments(std::vector<CompiledResult>& results) {
     }
 }
 
+// Calls that read past the end of their literal: HOST.COM must lay the host data out as the
+// runner does (the area zeroed at the start, every literal's last paragraph zero past its end),
+// or the driver reads other bytes under DOS. Each case first leaves a long literal where the
+// next call's literal goes.
+struct PastTheLiteral {
+    const char* name;
+    const char* script;
+};
+const PastTheLiteral kPastTheLiteral[] = {
+    {"a C text given as bytes without its NUL",
+     "open_display @ 1 @\nset_clip_window 0 0 639 399\nset_origin 0 0\nset_color 7\n"
+     "text_cstr_abs 255 \"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM\" 8 8\n"
+     "text_cstr_abs 255 {48 49} 8 40\n"},
+    {"a point list longer than an empty length-prefixed text",
+     "open_display @ 1 @\nset_clip_window 0 0 639 399\nset_origin 0 0\nset_color 7\n"
+     "text_cstr_abs 255 \"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM\" 8 8\n"
+     "plot_points 0x06E8 p\"\"\n"},
+    {"a bitmap wider than its bytes",
+     "open_display @ 1 @\nset_clip_window 0 0 639 399\nset_origin 0 0\n"
+     "put_bitmap {FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF} 0 0 0 0 0 0 0\n"
+     "put_bitmap {81} 10 10 40 40 15 7 0\n"},
+};
+
+TEST(X86Dosbox, CallsThatReadPastTheirLiteralGiveTheSamePlanesUnderDos) {
+    char tmpl[] = "/tmp/pc98gfx_dosbox_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    for (const PastTheLiteral& c : kPastTheLiteral) {
+        Script script;
+        ParseError err;
+        ASSERT_TRUE(parse_script(c.script, script, err)) << c.name << ": " << err.message;
+        const DosRun dos = run_in_dosbox(dir, compile_calls(script));
+        ASSERT_TRUE(dos.error.empty()) << c.name << ": " << dos.error;
+        const RunOutput native = run_script(c.script, "past.calls");
+        EXPECT_TRUE(dos.planes == native.planes) << c.name;
+        // The case draws something that depends on the bytes past the literal.
+        EXPECT_TRUE(native.planes != std::vector<uint8_t>(native.planes.size(), 0)) << c.name;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(X86Dosbox, ExamplesGiveTheSamePlanesUnderDos) {
     std::string why;
     auto x86 = sim::make_x86_engine({}, &why);

@@ -2,17 +2,30 @@
 ;
 ; It loads PC98GFX.DRV into a DOS block of its own size (function 48h), adds the block's segment
 ; to the image's one relocation (the segment word at offset 5), puts a recorder on the INT 18h
-; vector (the machine need not have the PC-9801 BIOS: the recorder logs AH and CH of every call
-; into BIOS.BIN and returns), sends standard output to NOTICE.TXT (so that what the driver prints
-; through DOS leaves the screen alone), and replays the binary call list CALLS.BIN
-; ('pc98gfx compile', host/compile.h): for each call it pushes the arguments in order, data
-; literals and out areas each at a fresh paragraph as segment:0000, and far-calls offset 0 of the
-; image (init_driver) or the offset in the EntryTable. It records AX, DX and the 16 bytes of
-; every out area in OUT.BIN.
+; vector, sends standard output to NOTICE.TXT (so that what the driver prints through DOS leaves
+; the screen alone), and replays the binary call list CALLS.BIN ('pc98gfx compile',
+; host/compile.h): for each call it pushes the arguments in order, data literals and out areas
+; each at a fresh paragraph as segment:0000, and far-calls offset 0 of the image (init_driver) or
+; the offset in the EntryTable. It records AX, DX and the 16 bytes of every out area in OUT.BIN.
+;
+; The host data areas are laid out as the host tool's runner lays them out: the area is zeroed
+; once at the start, every call's areas start again at its beginning, and a literal's paragraphs
+; are zero past its last byte, so that a call that reads past the end of its literal reads what
+; it would read on the simulated machine.
+;
+; The INT 18h recorder logs AH and CH of every call into BIOS.BIN. On a PC-9801, where INT 18h
+; is the CRT and graphics BIOS, it then passes the call on to the BIOS, so that the driver's own
+; graphics-on, display-area and palette calls switch the screen; elsewhere it only records and
+; returns. The machine is told apart by its ROM: an IBM-compatible BIOS keeps its date as
+; MM/DD/YY at F000:FFF5 (a '/' at FFF7h and at FFFAh), a PC-9801 BIOS has no such string.
 ;
 ; At the end it asks the driver for its WorkBuffer (get_work_buffer, which changes nothing) and
 ; writes PLANES.BIN (32768 bytes from each of A800h, B000h and B800h), WORKBUF.BIN (16384 bytes,
 ; or nothing while there is none), OUT.BIN and BIOS.BIN.
+;
+; HOST.COM /H (hold) then writes DONE.TXT and stops without returning to DOS, so that the screen
+; stays as the driver left it, with no prompt over it, until the machine is reset or closed:
+; on a PC-9801 that is the picture to look at. Without /H it returns to DOS.
 ;
 ; On an IBM-compatible machine in text mode the windows at A000h to B7FFFh are plain memory and
 ; B800h is the colour text memory: nothing but the driver writes it during the replay, since the
@@ -38,6 +51,8 @@ start:
     pop es
     int 0x21
     jc fail_memory
+    call read_switches
+    call detect_pc98
 
     ; Standard output to NOTICE.TXT.
     mov dx, name_notice
@@ -61,6 +76,12 @@ start:
     mov bx, DATA_PARAGRAPHS
     call allocate
     mov [data_seg], ax
+    mov es, ax                    ; zeroed, as the runner's host memory starts
+    xor di, di
+    mov cx, DATA_PARAGRAPHS * 8
+    xor ax, ax
+    cld
+    rep stosw
     mov bx, OUT_PARAGRAPHS
     call allocate
     mov [out_seg], ax
@@ -143,6 +164,11 @@ arg_data:
     inc bx
 .some:
     add [data_next], bx
+    mov cx, bx                    ; zeros to the end of its last paragraph: 16 * paragraphs
+    shl cx, 4                     ; - length, taken modulo 64 KiB (a 65535-byte literal: 1)
+    sub cx, di
+    xor al, al
+    rep stosb
     jmp next_arg
 arg_out:
     call new_out_area
@@ -253,8 +279,64 @@ replay_done:
     call close
 
     call restore18
+    cmp byte [hold], 0
+    jne hold_screen
     mov ax, 0x4C00
     int 0x21
+
+; /H: DONE.TXT says that every output is written; then the screen is left as it is.
+hold_screen:
+    mov dx, name_done
+    call create
+    mov [handle], ax
+    mov bx, ax
+    mov cx, msg_done_end - msg_done
+    mov dx, msg_done
+    mov ah, 0x40
+    int 0x21
+    jc fail_write
+    call close
+    sti
+.forever:
+    hlt
+    jmp .forever
+
+; The switches in the command tail at PSP:0080h: /H (or /h) sets hold.
+read_switches:
+    mov si, 0x81
+    xor ch, ch
+    mov cl, [0x80]
+.next:
+    jcxz .done
+    dec cx
+    lodsb
+    cmp al, '/'
+    jne .next
+    jcxz .done
+    mov al, [si]
+    or al, 0x20
+    cmp al, 'h'
+    jne .next
+    mov byte [hold], 1
+    jmp .next
+.done:
+    ret
+
+; pass18 := 1 unless the ROM holds an IBM-compatible BIOS date at F000:FFF5.
+detect_pc98:
+    push ds
+    mov ax, 0xF000
+    mov ds, ax
+    cmp byte [0xFFF7], '/'
+    jne .pc98
+    cmp byte [0xFFFA], '/'
+    jne .pc98
+    pop ds
+    ret
+.pc98:
+    pop ds
+    mov byte [pass18], 1
+    ret
 
 ; A fresh 16-byte out area, zeroed and recorded; pushes its far pointer. Returns ES = the area.
 new_out_area:
@@ -370,9 +452,13 @@ int18_recorder:
     mov [bios_log + bx + 1], ch
     inc word [bios_count]
 .full:
+    cmp byte [pass18], 0
     pop bx
     pop ds
+    jne .bios
     iret
+.bios:
+    jmp far [cs:old18]            ; the BIOS returns to the caller
 
 fail_memory:
     mov dx, msg_memory
@@ -410,6 +496,9 @@ name_planes: db "PLANES.BIN", 0
 name_workbuf: db "WORKBUF.BIN", 0
 name_out: db "OUT.BIN", 0
 name_bios: db "BIOS.BIN", 0
+name_done: db "DONE.TXT", 0
+msg_done: db "HOST: done", 13, 10
+msg_done_end:
 msg_memory: db "HOST: not enough memory", 13, 10, "$"
 msg_read: db "HOST: cannot read a file", 13, 10, "$"
 msg_write: db "HOST: cannot write a file", 13, 10, "$"
@@ -437,5 +526,7 @@ handle: dw 0
 file_bytes: dw 0
 bios_count: dw 0
 entry: db 0
+hold: db 0                        ; /H
+pass18: db 0                      ; INT 18h goes on to the PC-9801 BIOS
 align 2
 bios_log: times BIOS_MAX * 2 db 0
