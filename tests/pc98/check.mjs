@@ -6,22 +6,26 @@
 // WorkBuffer byte for byte, and the emulator's screen, read while HOST.COM holds it, must equal
 // `pc98gfx run --png` pixel for pixel.
 //
-//   node tests/pc98/check.mjs [--mode real|v86|both] [--random N] [--seed S] [--pe-only-v86]
+//   node tests/pc98/check.mjs [--mode real|v86|both] [--random N] [--seed S] [--out DIR]
 //                             [--tool build/pc98gfx] [--image build/pc98gfx.drv]
 //                             [--host build/HOST.COM] [SCRIPT...]
+//
+// --out DIR keeps every run in DIR/NAME-MODE/: the emulator's screen as screen.png, the files
+// HOST.COM wrote, the script, and the native engine's native.png beside them.
 //
 // real  DOS in real mode (no memory manager): SMSW must show PE = 0.
 // v86   DOS under the emulator's EMM386 ([dos] xms=true, ems=emm386, emm386 startup active=true):
 //       SMSW must show PE = 1 before the driver runs, so that the run cannot quietly become a
-//       real-mode one. --pe-only-v86 fails a v86 run only on that, and shows the other
-//       differences as notes.
+//       real-mode one.
 // PC98_CHROMIUM names the browser (default: chromium on PATH). Prints one line per run and
 // closes with "N passed, N failed"; exits 1 on any failure.
 import { spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { accessSync, constants, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
+         writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { crc32, deflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { decodePng } from '../../web/test/png.mjs';
 import { serve } from '../../web/serve.mjs';
@@ -33,7 +37,7 @@ const W = 640, H = 400;
 
 function parseArgs(argv) {
   const o = {
-    mode: 'both', random: 8, seed: 1, peOnlyV86: false, scripts: [],
+    mode: 'both', random: 12, seed: 1, scripts: [],
     tool: join(root, 'build/pc98gfx'), image: join(root, 'build/pc98gfx.drv'),
     host: join(root, 'build/HOST.COM'),
   };
@@ -46,10 +50,10 @@ function parseArgs(argv) {
     if (a === '--mode') o.mode = value();
     else if (a === '--random') o.random = Number(value());
     else if (a === '--seed') o.seed = Number(value());
-    else if (a === '--pe-only-v86') o.peOnlyV86 = true;
     else if (a === '--tool') o.tool = resolve(value());
     else if (a === '--image') o.image = resolve(value());
     else if (a === '--host') o.host = resolve(value());
+    else if (a === '--out') o.out = resolve(value());
     else if (a.startsWith('--')) throw new Error(`unknown option ${a}`);
     else o.scripts.push(resolve(a));
   }
@@ -93,7 +97,30 @@ function dosboxConf(v86) {
           `echo ${FAILED}`, ''].join('\n');
 }
 let options;
-const peOnly = (v86) => v86 && options.peOnlyV86;
+
+// An 8-bit RGB PNG of RGBA pixels, for --out.
+function encodePng(rgba, width, height) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8), tail = Buffer.alloc(4);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, tail]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr[8] = 8;
+  ihdr[9] = 2;
+  const raw = Buffer.alloc(height * (1 + 3 * width));
+  for (let y = 0, o = 0; y < height; ++y) {
+    raw[o++] = 0;
+    for (let x = 0; x < width; ++x, o += 3)
+      for (let c = 0; c < 3; ++c) raw[o + c] = rgba[4 * (y * width + x) + c];
+  }
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr),
+                        chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
 
 function firstDifference(a, b) {
   const n = Math.min(a.length, b.length);
@@ -127,7 +154,7 @@ async function checkOne(page, work, name, text, v86, shared) {
   const files = { ...shared, 'CALLS.BIN': readFileSync(join(dir, 'CALLS.BIN')).toString('base64') };
   const job = {
     conf: dosboxConf(v86), files, done: 'DONE.TXT', failed: FAILED, timeoutMs: 60000,
-    settleMs: 300, read: ['PE.TXT', 'PLANES.BIN', 'WORKBUF.BIN', 'NOTICE.TXT'],
+    settleMs: 300, read: ['PE.TXT', 'PLANES.BIN', 'WORKBUF.BIN', 'OUT.BIN', 'BIOS.BIN', 'NOTICE.TXT'],
   };
   const r = await page.evaluate((j) => window.runDos(j), job);
   const file = (n) => (r.files[n] === undefined ? null : Buffer.from(r.files[n], 'base64'));
@@ -155,12 +182,19 @@ async function checkOne(page, work, name, text, v86, shared) {
       if (why) problems.push(`screen: ${why}`);
     }
   }
-  // With --pe-only-v86 only the PE check fails a v86 run; the rest is shown as a note.
-  const notes = [];
-  if (peOnly(v86) && pe === '1') notes.push(...problems.splice(0));
+  if (options.out) {
+    const keep = join(options.out, `${name.replace(/[^A-Za-z0-9]+/g, '-')}-${v86 ? 'v86' : 'real'}`);
+    mkdirSync(keep, { recursive: true });
+    cpSync(join(dir, 'script.calls'), join(keep, 'script.calls'));
+    cpSync(join(dir, 'native.png'), join(keep, 'native.png'));
+    for (const n of Object.keys(r.files)) writeFileSync(join(keep, n), file(n));
+    if (r.screen)
+      writeFileSync(join(keep, 'screen.png'),
+                    encodePng(Buffer.from(r.screen, 'base64'), r.width, r.height));
+  }
   if (problems.length === 0) rmSync(dir, { recursive: true, force: true });
   else problems.push(`(kept in ${dir})`);
-  return { ms: r.ms, problems, notes };
+  return { ms: r.ms, problems };
 }
 
 async function main() {
@@ -216,11 +250,10 @@ async function main() {
         }
         r.problems.push(...errors);
         await page.close();
-        const label = `${c.name} (${v86 ? 'v86' : 'real mode'}${peOnly(v86) ? ', PE only' : ''})`;
+        const label = `${c.name} (${v86 ? 'v86' : 'real mode'})`;
         if (r.problems.length === 0) {
           ++passed;
           console.log(`ok ${label} ${(r.ms / 1000).toFixed(1)} s`);
-          for (const n of r.notes || []) console.log(`  note: ${n}`);
         } else {
           ++failed;
           console.log(`FAIL ${label}\n  ${r.problems.join('\n  ')}`);

@@ -1,6 +1,8 @@
-// Seeded random call scripts of the kind the differential tests play: the display opened once,
-// then calls to every other entry with words over the screen and beyond it, small colours and
-// styles, zoom 1 to 3, and data literals of each form (C text, length-prefixed text, bytes).
+// Seeded random call scripts of the kind the differential tests play: the display opened once
+// with the whole screen as clip window, then calls to every other entry with words over the
+// screen and beyond it, small colours and styles, zoom 1 to 3, clip windows and origins that
+// keep part of the screen in view, and data literals of each form (C text, length-prefixed
+// text, bytes).
 // The entries, their argument kinds and their order come from include/pc98gfx/entries.h.
 //
 //   import { randomScript } from './random_script.mjs';
@@ -44,16 +46,23 @@ export function randomScript(header, seed, calls = 40) {
     }
   };
   const entries = entryList(header).filter(kept);
-  const lines = [`# random script, seed ${seed}`, `open_display @ ${1 + (next() % 3)} @`];
+  const lines = [`# random script, seed ${seed}`, `open_display @ ${1 + (next() % 3)} @`,
+                 'set_clip_window 0 0 639 399'];
+  const word = () => String((next() % 1400) - 400);
+  const special = {
+    set_zoom: () => [1 + (next() % 3)],
+    plot_points: () => [next() % 12, literal()],
+    set_clip_window: () => [(next() % 320) - 40, (next() % 200) - 40, 320 + (next() % 400),
+                            200 + (next() % 260)],
+    set_origin: () => [(next() % 400) - 100, (next() % 300) - 100],
+  };
   for (let i = 0; i < calls; ++i) {
     const e = entries[next() % entries.length];
-    const args = [...e.kinds].map((k) => {
+    const args = special[e.name] ? special[e.name]() : [...e.kinds].map((k) => {
       if (k === 'd') return literal();
       if (k === 'o') return '@';
       if (k === 'b') return String(next() % 16);
-      if (e.name === 'set_zoom') return String(1 + (next() % 3));
-      if (e.name === 'plot_points') return String(next() % 12);
-      return String((next() % 1400) - 400);
+      return word();
     });
     lines.push([e.name, ...args].join(' '));
   }
