@@ -271,7 +271,7 @@ TEST_F(BitmapTextTest, RunsMatchThePlainLayoutOnRandomTexts) {
         if (rng() % 12 == 0) st.ClipWindow = {32767 - 300, 0, 32767, 399};
         if (rng() % 20 == 0) std::swap(st.ClipWindow.xmin, st.ClipWindow.xmax);
         st.Origin = {int16_t(int(rng() % 100) - 50), int16_t(int(rng() % 60) - 30)};
-        std::vector<uint8_t> codes(rng() % 48);
+        std::vector<uint8_t> codes(rng() % 100); // runs of several 32-cell chunks too
         for (uint8_t& c : codes)
             c = uint8_t(rng() % 4 == 0 ? rng() : 0x20 + rng() % 0x60);
         const int16_t x = st.ClipWindow.xmin == 32767 - 300 ? int16_t(32767 - int(rng() % 400))

@@ -46,19 +46,101 @@ template <class Planes> inline void char_cell(Planes planes, uint8_t code, int16
         planes.put(uint32_t(base - 719), uint8_t(0xFFu << (8 - s)));
     }
 }
+
+#if defined(PC98_HAVE_WORD64)
+// A run of n cells that all lie wholly on the screen (sx >= 0, sx + 8 (n - 1) <= 632,
+// 7 <= sy <= 399), drawn row by row: the glyph rows of 8 cells side by side are gathered into
+// one 64-bit word (the leftmost cell in the high byte), shifted right by sx & 7 as one bit
+// stream with the word before it, and combined into each plane as one word. Each plane byte the
+// run touches is combined once per row instead of once per cell, and OR and XOR leave the same
+// bytes whichever cell's bits come first, so the planes end as draw_char_cell leaves them cell
+// by cell. A word whose eight bytes would pass the end of the row is combined byte by byte;
+// bytes with no bits keep their value (combine_bits64). The overlines follow, cell by cell.
+template <class Planes>
+inline void char_rows(Planes planes, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy) {
+    static constexpr uint8_t kBlank[8] = {};
+    const unsigned s = unsigned(sx) & 7u;
+    const uint32_t first_byte = uint32_t(sx) >> 3;
+    const uint16_t base = raster::pixel_address(sx, sy);
+    constexpr uint16_t kChunk = 32; // cells whose glyphs are looked up at once
+    const uint8_t* glyph[kChunk];
+    for (uint16_t done = 0; done < n; done = uint16_t(done + kChunk)) {
+        const uint16_t m = uint16_t(n - done < kChunk ? n - done : kChunk);
+        for (uint16_t i = 0; i < m; ++i) {
+            const unsigned g = codes[done + i] & 0x7Fu;
+            glyph[i] = g < kFirstBitmapGlyph ? kBlank : bitmap_glyph(g);
+        }
+        // This chunk's bytes: from the byte of its first cell on; a chunk shares its first
+        // byte with the last of the chunk before it (disjoint bits).
+        const uint32_t chunk_bytes = m + (s != 0);
+        const uint32_t row_end = 80 - (first_byte + done); // bytes left in the row from there
+        for (unsigned r = 0; r < 8; ++r) {
+            const uint32_t at = uint32_t(base + done - 80 * r);
+            uint64_t before = 0; // the previous word of glyph bytes, unshifted
+            for (uint32_t j = 0; 8 * j < chunk_bytes; ++j) {
+                uint64_t w = 0;
+                for (uint32_t k = 0; k < 8; ++k) {
+                    const uint32_t i = 8 * j + k;
+                    w = w << 8 | (i < m ? glyph[i][r] : 0u);
+                }
+                const uint64_t out = s == 0 ? w : (w >> s) | (before << (64 - s));
+                before = w;
+                if (8 * j + 8 <= row_end) {
+                    planes.put_bits64(at + 8 * j, out);
+                } else {
+                    for (uint32_t k = 0; 8 * j + k < chunk_bytes; ++k)
+                        planes.put(at + 8 * j + k, uint8_t(out >> (56 - 8 * k)));
+                }
+            }
+        }
+    }
+    if (sy < 9) return;
+    for (uint16_t i = 0; i < n; ++i) {
+        if (!(codes[i] & 0x80u) || (codes[i] & 0x7Fu) < kFirstBitmapGlyph) continue;
+        const uint32_t at = uint32_t(base + i - 720);
+        if (s == 0) {
+            planes.put(at, 0xFF);
+        } else {
+            planes.put(at, uint8_t(0xFFu >> s));
+            planes.put(at + 1, uint8_t(0xFFu << (8 - s)));
+        }
+    }
+}
+#endif
+
+// Whether runs of cells are drawn row by row (char_rows); the 16-bit image, where code size
+// counts more, draws them cell by cell.
+#if defined(PC98_HAVE_WORD64)
+inline constexpr bool kTextRows = true;
+#else
+inline constexpr bool kTextRows = false;
+#endif
 } // namespace
 
 template <class Op>
 void draw_char_run_t(DriverState& st, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy) {
     const uint8_t select = uint8_t(st.PlaneSelect & 7);
     if (select == 0) return;
-    // draw_char_cell for each cell in turn, the planes chosen once for the run.
+    // draw_char_cell for each cell in turn, the planes chosen once for the run; the cells that
+    // lie side by side wholly on the screen go to char_rows together.
     // The plane bases and the arguments are taken by value: plane bytes may alias anything,
     // so values reached by reference would be loaded again after every byte written.
     raster::detail::with_planes<Op>(st, select, [codes, n, sx, sy](auto planes) {
         int16_t x = sx;
-        for (uint16_t i = 0; i < n; ++i, x = add16(x, 8))
+        for (uint16_t i = 0; i < n;) {
+            if constexpr (kTextRows) {
+                if (x >= 0 && x <= ScreenMaxX - 7 && sy >= 7 && sy <= ScreenMaxY) {
+                    // Cells i .. i + k - 1 on the screen: x rises by 8 up to column 632.
+                    uint16_t k = uint16_t((ScreenMaxX - 7 - x) / 8 + 1);
+                    if (k > n - i) k = uint16_t(n - i);
+                    char_rows(planes, codes + i, k, x, sy);
+                    i = uint16_t(i + k), x = add16(x, int16_t(8 * k));
+                    continue;
+                }
+            }
             char_cell(planes, codes[i], x, sy);
+            ++i, x = add16(x, 8);
+        }
     });
 }
 
