@@ -187,7 +187,7 @@ std::string header_listing(const std::vector<uint8_t>& image, std::string_view t
     const size_t shown = image.size() < kHeaderBytes ? image.size() : kHeaderBytes;
     for (size_t row = 0; row < shown; row += 16) {
         char at[8];
-        std::snprintf(at, sizeof at, "%04zX ", row);
+        std::snprintf(at, sizeof at, "%04X ", unsigned(row & 0xFFFF));
         out += at;
         std::string ascii;
         for (size_t i = row; i < row + 16; ++i) {

@@ -408,6 +408,27 @@ TEST(Animation, ScaledGifKeepsThePixels) {
     EXPECT_EQ(wrong, 0u);
 }
 
+// Every script in docs/call-scripts.md (a code block that starts with an entry name or a comment)
+// parses as written.
+TEST(CallScriptsDoc, ExamplesParseAsShown) {
+    const std::string doc = slurp(PC98_SOURCE_DIR "/docs/call-scripts.md");
+    ASSERT_FALSE(doc.empty());
+    int scripts = 0;
+    for (size_t at = doc.find("```\n"); at != std::string::npos;) {
+        const size_t end = doc.find("```\n", at + 4);
+        ASSERT_NE(end, std::string::npos);
+        const std::string block = doc.substr(at + 4, end - at - 4);
+        at = doc.find("```\n", end + 4);
+        const std::string first = block.substr(0, block.find_first_of(" \n"));
+        if (first != "#" && entry_by_name(first) < kInitDriver) continue;
+        ++scripts;
+        Script s;
+        ParseError err;
+        EXPECT_TRUE(parse_script(block, s, err)) << format_error("doc", err) << block;
+    }
+    EXPECT_GE(scripts, 2);
+}
+
 TEST(HeaderListing, ReadsAnImageFileAsItLies) {
     std::vector<uint8_t> image(0x200);
     for (size_t i = 0; i < image.size(); ++i)
