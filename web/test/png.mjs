@@ -1,5 +1,6 @@
-// Decodes an 8-bit RGB or RGBA PNG (not interlaced) into RGBA pixels, so that the test can
-// compare pictures by their pixels, never by their file bytes.
+// Decodes an 8-bit RGB or RGBA PNG, or an indexed one of 1 to 8 bits a pixel (not interlaced),
+// into RGBA pixels, so that the test can compare pictures by their pixels, never by their file
+// bytes.
 //
 //   const { width, height, rgba } = decodePng(readFileSync('demo.png'));
 import { inflateSync } from 'node:zlib';
@@ -7,7 +8,7 @@ import { inflateSync } from 'node:zlib';
 export function decodePng(file) {
   const signature = [137, 80, 78, 71, 13, 10, 26, 10];
   if (file.length < 8 || signature.some((b, i) => file[i] !== b)) throw new Error('not a PNG');
-  let pos = 8, width = 0, height = 0, colourType = -1;
+  let pos = 8, width = 0, height = 0, colourType = -1, depth = 0, palette = null;
   const idat = [];
   while (pos + 8 <= file.length) {
     const length = file.readUInt32BE(pos);
@@ -17,18 +18,25 @@ export function decodePng(file) {
     if (type === 'IHDR') {
       width = data.readUInt32BE(0);
       height = data.readUInt32BE(4);
-      const depth = data[8], interlace = data[12];
+      const interlace = data[12];
+      depth = data[8];
       colourType = data[9];
-      if (depth !== 8 || (colourType !== 2 && colourType !== 6) || interlace !== 0)
+      const direct = (colourType === 2 || colourType === 6) && depth === 8;
+      const indexed = colourType === 3 && [1, 2, 4, 8].includes(depth);
+      if (!(direct || indexed) || interlace !== 0)
         throw new Error(`unsupported PNG: depth ${depth}, colour type ${colourType}`);
+    } else if (type === 'PLTE') {
+      palette = data;
     } else if (type === 'IDAT') {
       idat.push(data);
     } else if (type === 'IEND') {
       break;
     }
   }
-  const channels = colourType === 6 ? 4 : 3;
-  const stride = width * channels;
+  if (colourType === 3 && !palette) throw new Error('indexed PNG without a palette');
+  // Filters work on whole bytes: an indexed pixel counts as one byte, its row as packed bits.
+  const channels = colourType === 6 ? 4 : colourType === 2 ? 3 : 1;
+  const stride = Math.ceil((width * channels * depth) / 8);
   const raw = inflateSync(Buffer.concat(idat));
   if (raw.length !== height * (stride + 1)) throw new Error('PNG data has the wrong size');
   const rows = Buffer.alloc(height * stride);
@@ -58,6 +66,19 @@ export function decodePng(file) {
     }
   }
   const rgba = new Uint8Array(width * height * 4);
+  if (colourType === 3) {
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const bit = x * depth, byte = rows[y * stride + (bit >> 3)];
+        const index = (byte >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+        const i = y * width + x;
+        if (3 * index + 2 >= palette.length) throw new Error('PNG index past its palette');
+        rgba.set(palette.subarray(3 * index, 3 * index + 3), 4 * i);
+        rgba[4 * i + 3] = 255;
+      }
+    }
+    return { width, height, rgba };
+  }
   for (let i = 0, j = 0; i < width * height; ++i, j += channels) {
     rgba[4 * i] = rows[j];
     rgba[4 * i + 1] = rows[j + 1];
