@@ -43,6 +43,14 @@ bool layout_of(const std::vector<uint8_t>& im, target::StateLayout& out) {
 
 } // namespace
 
+bool x86_options_for(std::string_view name, X86Options& options) {
+    if (name != kX86EngineNames[0] && name != kX86EngineNames[1] && name != kX86EngineNames[2])
+        return false;
+    options.strict = name != kX86EngineNames[0];
+    options.v86 = name == kX86EngineNames[2];
+    return true;
+}
+
 // Found from the running program rather than a path fixed at build time, so that a moved build
 // or an installed tool finds its image: the build puts the tool, the tests and pc98gfx.drv in one
 // folder; an installation puts the image in share/pc98gfx beside bin.
@@ -101,7 +109,34 @@ constexpr uint32_t kReturnLinear = (uint32_t(Session::kReturnCs) << 4) + Session
 struct Canaries {
     uint32_t eax = 0xA1A2A3A4, ebx = 0xB1B2B3B4, ecx = 0xC1C2C3C4, edx = 0xD1D2D3D4;
     uint32_t esi = 0x51525354, edi = 0xE1E2E3E4, ebp = 0xF1F2F3F4;
-    uint16_t es = 0x0ACE;
+    uint16_t es = 0x0ACE, fs = 0x0F5E, gs = 0x065E;
+};
+
+// EFLAGS at every call: IF set, DF clear; in the virtual-8086 mode also VM and IOPL 3, as a
+// memory manager that lets INT and CLI/STI through runs a DOS program.
+constexpr uint32_t kRealFlags = 0x0202;
+constexpr uint32_t kV86Flags = 0x00023202;
+
+// Where the switch to virtual-8086 mode runs, in the machine's memory (the bytes there are put
+// back afterwards): a ring-0 stub that sets CR0.PE and leaves by IRETD for a V86 frame, and the
+// V86 address it returns to.
+constexpr uint32_t kSwitchCode = 0x0600, kSwitchFrame = 0x0640, kSwitchTarget = 0x0680;
+constexpr uint8_t kSwitchStub[] = {
+    0x66, 0xB8, 0x11, 0x00, 0x00, 0x00, // mov eax, 11h (PE, ET)
+    0x0F, 0x22, 0xC0,                   // mov cr0, eax
+    0x66, 0xCF,                         // iretd
+};
+
+// In virtual-8086 mode every call starts at FFFF:0010, in a page of its own past the first
+// megabyte, that loads SS and jumps to the entry: SS written from outside would take the CPU
+// back to privilege level 0 (as the emulator loads a segment register for a write), while a
+// MOV SS in V86 code keeps level 3. The call's SS and entry address lie after the code.
+constexpr uint16_t kStartSegment = 0xFFFF, kStartOffset = 0x0010;
+constexpr uint32_t kStartLinear = (uint32_t(kStartSegment) << 4) + kStartOffset; // 100000h
+constexpr uint32_t kStartData = kStartLinear + 0x20;                             // SS, IP, CS
+constexpr uint8_t kStartCode[] = {
+    0x2E, 0x8E, 0x16, 0x30, 0x00, // mov ss, [cs:0030h]
+    0x2E, 0xFF, 0x2E, 0x32, 0x00, // jmp far [cs:0032h]
 };
 
 const char* exception_name(uint32_t n) {
@@ -141,15 +176,31 @@ class X86Engine final : public FarCallEngine {
     }
 
     void attach(Machine& m) override {
-        if (uc_) uc_close(uc_);
-        uc_ = nullptr;
         m_ = &m;
         blocks_.clear();
+        open_cpu();
+    }
+
+    // A new emulated CPU on the machine's memory, in real mode or, for the virtual-8086 mode,
+    // switched into it. Also after a call that faulted: the CPU would take the next fault for
+    // a second one while the first was being delivered (a double fault).
+    void open_cpu() {
+        if (uc_) uc_close(uc_);
+        uc_ = nullptr;
         if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) {
             uc_ = nullptr;
             return;
         }
-        uc_mem_map_ptr(uc_, 0, kAddressSpaceSize, UC_PROT_ALL, m.memory());
+        uc_mem_map_ptr(uc_, 0, kAddressSpaceSize, UC_PROT_ALL, m_->memory());
+        if (options_.v86) {
+            uc_mem_map(uc_, kStartLinear, 0x1000, UC_PROT_ALL);
+            uc_mem_write(uc_, kStartLinear, kStartCode, sizeof kStartCode);
+            if (!enter_v86()) {
+                uc_close(uc_);
+                uc_ = nullptr;
+                return;
+            }
+        }
         uc_hook h;
         uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), this, 1, 0);
         uc_hook_add(uc_, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&on_invalid), this, 1, 0);
@@ -160,6 +211,27 @@ class X86Engine final : public FarCallEngine {
         if (options_.strict)
             uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&on_access), this, 1,
                         0);
+    }
+
+    // Runs the switch stub from real mode: CR0 = 11h, then IRETD with EFLAGS.VM and IOPL 3 to a
+    // V86 address. True when the CPU arrived there in virtual-8086 mode.
+    bool enter_v86() {
+        uint8_t* mem = m_->memory();
+        uint8_t saved[kSwitchTarget + 2 - kSwitchCode];
+        std::memcpy(saved, mem + kSwitchCode, sizeof saved);
+        std::memcpy(mem + kSwitchCode, kSwitchStub, sizeof kSwitchStub);
+        // The IRETD frame: EIP, CS, EFLAGS, ESP, SS, ES, DS, FS, GS.
+        const uint32_t frame[9] = {kSwitchTarget, 0, kV86Flags, kSwitchFrame, 0, 0, 0, 0, 0};
+        std::memcpy(mem + kSwitchFrame, frame, sizeof frame);
+        mem[kSwitchTarget] = 0xEB, mem[kSwitchTarget + 1] = 0xFE; // jmp $ (not run)
+        set_reg(UC_X86_REG_CS, 0);
+        set_reg(UC_X86_REG_SS, 0);
+        set_reg(UC_X86_REG_ESP, kSwitchFrame);
+        set_reg(UC_X86_REG_EFLAGS, 0x0002);
+        const uc_err err = uc_emu_start(uc_, kSwitchCode, kSwitchTarget, 1'000'000, 0);
+        std::memcpy(mem + kSwitchCode, saved, sizeof saved);
+        return err == UC_ERR_OK && reg(UC_X86_REG_IP) == kSwitchTarget &&
+               (reg(UC_X86_REG_EFLAGS) & 0x00020000) != 0 && (reg(UC_X86_REG_CR0) & 1) != 0;
     }
 
     const std::vector<uint8_t>& image() const override { return image_; }
@@ -244,6 +316,7 @@ class X86Engine final : public FarCallEngine {
     Machine* m_ = nullptr;
     uc_engine* uc_ = nullptr;
     std::string fault_;
+    bool reopen_ = false; // the last call faulted: a new CPU for the next
     std::vector<Range> allowed_;
     std::vector<std::pair<uint16_t, uint16_t>> blocks_; // DOS blocks the driver holds
 };
@@ -254,7 +327,11 @@ void X86Engine::on_interrupt(uc_engine*, uint32_t intno, void* user) {
         e.serve(uint8_t(intno));
         return;
     }
-    e.stop(std::string(exception_name(intno)) + " (vector " + hex(intno, 2) + "h) at " + e.where());
+    std::string why =
+        std::string(exception_name(intno)) + " (vector " + hex(intno, 2) + "h) at " + e.where();
+    if (intno == 13 && e.options_.v86)
+        why += " (in virtual-8086 mode: a privileged or protected-mode instruction)";
+    e.stop(why);
 }
 
 bool X86Engine::on_invalid(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
@@ -276,6 +353,17 @@ void X86Engine::on_access(uc_engine*, uc_mem_type type, uint64_t address, int si
     auto& e = *static_cast<X86Engine*>(user);
     const bool write = type == UC_MEM_WRITE;
     const uint32_t begin = uint32_t(address);
+    // The offset within its segment: below 64 KiB from the base of one of the data segment
+    // registers, else an offset no real-mode segment limit admits.
+    bool in_limit = false;
+    for (int s : {UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_FS, UC_X86_REG_GS})
+        if (((begin - (e.reg(s) << 4)) & 0xFFFFFu) + uint32_t(size) <= 0x10000u) in_limit = true;
+    if (!in_limit) {
+        e.stop("write of " + std::to_string(size) + " bytes at linear " + hex(begin, 5) +
+               " through an offset of 64 KiB or more (past a real-mode segment limit) at " +
+               e.where());
+        return;
+    }
     for (uint32_t a = begin; a < begin + uint32_t(size); ++a) {
         bool ok = false;
         for (const Range& r : e.allowed_)
@@ -395,8 +483,11 @@ void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const c
 
 bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
                          std::string& error) {
+    if (reopen_ && m_) open_cpu();
+    reopen_ = false;
     if (!uc_) {
-        error = "the emulated CPU could not be started";
+        error = options_.v86 ? "the emulated CPU could not be started in virtual-8086 mode"
+                             : "the emulated CPU could not be started";
         return false;
     }
     int number = -1;
@@ -421,19 +512,32 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     set_reg(UC_X86_REG_EBP, c.ebp);
     set_reg(UC_X86_REG_DS, host_ds);
     set_reg(UC_X86_REG_ES, c.es);
-    set_reg(UC_X86_REG_SS, regs.ss);
+    set_reg(UC_X86_REG_FS, c.fs);
+    set_reg(UC_X86_REG_GS, c.gs);
     set_reg(UC_X86_REG_ESP, regs.sp);
-    set_reg(UC_X86_REG_EFLAGS, 0x0202); // IF set, DF clear
-    set_reg(UC_X86_REG_CS, cs);
-    set_reg(UC_X86_REG_EIP, offset);
+    uint64_t begin = (uint64_t(cs) << 4) + offset;
+    if (options_.v86) {
+        const uint16_t start[3] = {regs.ss, offset, cs};
+        uc_mem_write(uc_, kStartData, start, sizeof start);
+        set_reg(UC_X86_REG_EFLAGS, kV86Flags);
+        set_reg(UC_X86_REG_CS, kStartSegment);
+        set_reg(UC_X86_REG_EIP, kStartOffset);
+        begin = kStartLinear;
+    } else {
+        set_reg(UC_X86_REG_SS, regs.ss);
+        set_reg(UC_X86_REG_EFLAGS, kRealFlags);
+        set_reg(UC_X86_REG_CS, cs);
+        set_reg(UC_X86_REG_EIP, offset);
+    }
 
     fault_.clear();
-    const uc_err err = uc_emu_start(uc_, (uint64_t(cs) << 4) + offset,
-                                    (uint64_t(ret_cs) << 4) + ret_ip, options_.timeout_us, 0);
+    const uc_err err =
+        uc_emu_start(uc_, begin, (uint64_t(ret_cs) << 4) + ret_ip, options_.timeout_us, 0);
     const uint32_t pc = (reg(UC_X86_REG_CS) << 4) + reg(UC_X86_REG_IP);
     const std::string name = init ? "init_driver" : kEntryInfo[number].name;
     if (!fault_.empty()) {
         error = name + ": " + fault_;
+        reopen_ = true;
         return false;
     }
     if (err != UC_ERR_OK) {

@@ -1,6 +1,6 @@
-// The x86 engine: runs the real 16-bit driver image (target/) on an emulated 386 in real mode,
-// with the simulated machine's 1 MiB as its memory and the machine's DOS and BIOS serving
-// INT 21h and INT 18h.
+// The x86 engine: runs the real 16-bit driver image (target/) on an emulated 386 in real mode
+// or in virtual-8086 mode, with the simulated machine's 1 MiB as its memory and the machine's
+// DOS and BIOS serving INT 21h and INT 18h.
 //
 // Give a Session one through SessionOptions::engine; the Session then loads the real image and
 // every far call runs its machine code:
@@ -23,7 +23,16 @@
 // In the strict mode every read and write of the driver must fall into memory the call may
 // touch: the image, the host stack frame of the call, the DOS blocks the driver holds, the text
 // and plane windows, the words and bytes the call's out-pointers name, and the segments of its
-// in-pointers (read only). Anything else stops the call as a stray access.
+// in-pointers (read only). Anything else stops the call as a stray access. Every write must
+// also lie less than 64 KiB past the base of DS, ES, SS, FS or GS: an offset beyond a real-mode
+// segment's limit, which the emulated CPU would not refuse itself, stops the call.
+//
+// In the virtual-8086 mode (X86Options::v86, engine "x86-v86") the CPU runs the image as a
+// memory manager of the EMM386 kind runs DOS programs: protected mode with EFLAGS.VM set and
+// IOPL 3, entered once through an IRETD from ring 0. Software interrupts still reach the
+// machine's DOS and BIOS; any privileged or protected-mode instruction (MOV to or from a control
+// register, LGDT, HLT, ...) raises a general protection fault there and fails the call. The
+// strict mode's checks apply as well.
 //
 // The image is read from X86Options::image_path, else from the file named by the environment
 // variable PC98GFX_REAL_IMAGE, else from beside the running program (real_image_path()).
@@ -32,6 +41,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/session.h"
@@ -41,8 +51,15 @@ namespace pc98::sim {
 struct X86Options {
     std::string image_path; // empty: PC98GFX_REAL_IMAGE, then the build's image
     bool strict = false;
+    bool v86 = false;                 // virtual-8086 mode instead of real mode
     uint64_t timeout_us = 60'000'000; // per far call
 };
+
+// The engines of the host tool's --engine option and the tests, by name: "x86" (real mode),
+// "x86-strict" (real mode, strict) and "x86-v86" (virtual-8086 mode, strict).
+inline constexpr const char* kX86EngineNames[] = {"x86", "x86-strict", "x86-v86"};
+// The options of the engine `name`; false when no x86 engine has that name.
+bool x86_options_for(std::string_view name, X86Options& options);
 
 // True when this build has the emulated CPU.
 bool x86_engine_available();

@@ -77,7 +77,9 @@ constexpr const char* kRunHelp =
     "      --state FILE    write the driver state after the last call as JSON\n"
     "      --engine NAME   native (default): the driver's C++ procedures run the calls;\n"
     "                      x86: the real 16-bit image runs them on an emulated 386;\n"
-    "                      x86-strict: the same, stopping at any stray memory access\n"
+    "                      x86-strict: the same, stopping at any stray memory access;\n"
+    "                      x86-v86: x86-strict in virtual-8086 mode, as under a memory\n"
+    "                      manager (a privileged instruction fails the call)\n"
     "      --image FILE    the real image for the x86 engines (default: pc98gfx.drv beside\n"
     "                      the tool, or the file PC98GFX_REAL_IMAGE names)\n"
     "  -h, --help          show this help\n"
@@ -96,7 +98,7 @@ constexpr const char* kDemoHelp =
     "Options:\n"
     "      --png FILE  where to write the picture (default demo.png)\n"
     "      --scale N   draw each screen pixel as N x N pixels (1-8)\n"
-    "      --engine NAME  native, x86 or x86-strict, as for 'pc98gfx run'\n"
+    "      --engine NAME  native, x86, x86-strict or x86-v86, as for 'pc98gfx run'\n"
     "      --image FILE   the real image for the x86 engines\n"
     "  -h, --help      show this help\n";
 

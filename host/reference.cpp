@@ -144,7 +144,7 @@ std::string completion_script(const std::vector<CommandHelp>& commands) {
         "        return\n"
         "    fi\n"
         "    case $prev in\n"
-        "    --engine) COMPREPLY=($(compgen -W \"native x86 x86-strict\" -- \"$cur\")); "
+        "    --engine) COMPREPLY=($(compgen -W \"native x86 x86-strict x86-v86\" -- \"$cur\")); "
         "return ;;\n"
         "    --scale) COMPREPLY=($(compgen -W \"1 2 3 4 5 6 7 8\" -- \"$cur\")); return ;;\n"
         "    --frames) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"

@@ -156,16 +156,15 @@ bool session_for(std::string_view command, const std::string& engine, const std:
                  sim::SessionOptions& session, int& status) {
     if (engine.empty() || engine == "native") {
         if (image.empty()) return true;
-        status = usage_error(command, "--image needs --engine x86 or x86-strict");
-        return false;
-    }
-    if (engine != "x86" && engine != "x86-strict") {
-        status =
-            usage_error(command, "unknown engine " + quoted(engine) + " (native, x86, x86-strict)");
+        status = usage_error(command, "--image needs --engine x86, x86-strict or x86-v86");
         return false;
     }
     sim::X86Options o;
-    o.strict = engine == "x86-strict";
+    if (!sim::x86_options_for(engine, o)) {
+        status = usage_error(command, "unknown engine " + quoted(engine) +
+                                          " (native, x86, x86-strict, x86-v86)");
+        return false;
+    }
     o.image_path = image;
     std::string why;
     session.engine = sim::make_x86_engine(o, &why);

@@ -64,9 +64,9 @@ bool read_script(const std::string& path, std::string& text, FileId& id);
 // The name of a script in diagnostics: "<stdin>" for '-'.
 std::string script_name(const std::string& path);
 
-// The machine for --engine NAME: "native" (or none) runs the driver's C++ procedures; "x86" and
-// "x86-strict" run the real image on the emulated CPU (harness/x86_engine.h), read from `image`
-// when it is not empty (--image FILE). On a refusal `status` is the exit status.
+// The machine for --engine NAME: "native" (or none) runs the driver's C++ procedures; "x86",
+// "x86-strict" and "x86-v86" run the real image on the emulated CPU (harness/x86_engine.h), read
+// from `image` when it is not empty (--image FILE). On a refusal `status` is the exit status.
 bool session_for(std::string_view command, const std::string& engine, const std::string& image,
                  sim::SessionOptions& session, int& status);
 

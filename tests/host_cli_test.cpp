@@ -431,7 +431,7 @@ TEST_F(Tool, CompletionAndManualPage) {
     EXPECT_EQ(complete("pc98gfx de"), "demo decompile\n");
     EXPECT_EQ(complete("pc98gfx run x.calls --tr"), "--trace --trace-file\n");
     EXPECT_EQ(complete("pc98gfx entries line_"), "line_abs line_rel\n");
-    EXPECT_EQ(complete("pc98gfx run x.calls --engine x86"), "x86 x86-strict\n");
+    EXPECT_EQ(complete("pc98gfx run x.calls --engine x86"), "x86 x86-strict x86-v86\n");
     EXPECT_EQ(complete("pc98gfx help comp"), "compile completion\n");
     const std::string man = slurp(folder + "/pc98gfx.1");
     if (man.empty()) GTEST_SKIP() << "no manual page in this build (help2man missing)";

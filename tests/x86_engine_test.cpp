@@ -29,9 +29,14 @@ uint16_t word_at(const std::vector<uint8_t>& im, uint32_t at) {
     return uint16_t(im[at] | im[at + 1] << 8);
 }
 
-std::shared_ptr<FarCallEngine> engine(bool strict, std::string& why, uint64_t timeout_us = 0) {
+// The engine of that name (kX86EngineNames), or null with the reason.
+std::shared_ptr<FarCallEngine> engine(std::string_view name, std::string& why,
+                                      uint64_t timeout_us = 0) {
     X86Options o;
-    o.strict = strict;
+    if (!x86_options_for(name, o)) {
+        why = "no engine " + std::string(name);
+        return nullptr;
+    }
     if (timeout_us) o.timeout_us = timeout_us;
     return make_x86_engine(o, &why);
 }
@@ -65,7 +70,7 @@ TEST(X86Image, HeaderIsTheNativeOneAndTheImageIsOneSegment) {
 
 TEST(X86Engine, HandshakeAsNativeWithTheSizeOfThisImage) {
     std::string why;
-    auto x86 = engine(false, why);
+    auto x86 = engine("x86", why);
     if (!x86) {
         GTEST_SKIP() << why;
     }
@@ -288,9 +293,9 @@ const NamedScenario kScenarios[] = {
      }},
 };
 
-class SameOutputs : public ::testing::TestWithParam<bool> {};
+class SameOutputs : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(SameOutputs, OnBothEngines) {
+TEST_P(SameOutputs, AsNative) {
     std::string why;
     auto x86 = engine(GetParam(), why);
     if (!x86) {
@@ -316,16 +321,24 @@ TEST_P(SameOutputs, OnBothEngines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(X86Engine, SameOutputs, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                             return p.param ? "Strict" : "Mapped";
-                         });
+// The engine's name as a test name: x86-strict as x86_strict.
+std::string engine_test_name(const ::testing::TestParamInfo<const char*>& p) {
+    std::string n = p.param;
+    for (char& c : n)
+        if (c == '-') c = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(X86Engine, SameOutputs, ::testing::ValuesIn(kX86EngineNames),
+                         engine_test_name);
 
 // Every example script gives the same result lines (but for the size init_driver reports),
-// planes, WorkBuffer and state through the host tool's runner on both engines.
-TEST(X86Engine, ExamplesRunAlikeOnBothEngines) {
+// planes, WorkBuffer and state through the host tool's runner on every engine.
+class Examples : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Examples, RunAsOnTheNativeEngine) {
     std::string why;
-    auto x86 = engine(true, why);
+    auto x86 = engine(GetParam(), why);
     if (!x86) {
         GTEST_SKIP() << why;
     }
@@ -355,12 +368,15 @@ TEST(X86Engine, ExamplesRunAlikeOnBothEngines) {
     EXPECT_GT(scripts, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(X86Engine, Examples, ::testing::ValuesIn(kX86EngineNames),
+                         engine_test_name);
+
 #if defined(PC98_TOOL)
 // The tool's --engine option: the x86 engine prints what the native one prints; an unknown
 // engine is a usage error.
 TEST(X86Engine, ToolRunsAScriptOnEitherEngine) {
     std::string why;
-    if (!engine(false, why)) {
+    if (!engine("x86", why)) {
         GTEST_SKIP() << why;
     }
     char tmpl[] = "/tmp/pc98gfx_x86_XXXXXX";
@@ -382,9 +398,11 @@ TEST(X86Engine, ToolRunsAScriptOnEitherEngine) {
     EXPECT_EQ(run("", "native"), 0);
     EXPECT_EQ(run("--engine x86", "x86"), 0) << slurp("x86.err");
     EXPECT_EQ(run("--engine=x86-strict", "strict"), 0) << slurp("strict.err");
-    EXPECT_EQ(slurp("x86.txt"), slurp("native.txt"));
-    EXPECT_EQ(slurp("strict.txt"), slurp("native.txt"));
-    EXPECT_TRUE(slurp("x86.planes") == slurp("native.planes"));
+    EXPECT_EQ(run("--engine x86-v86", "v86"), 0) << slurp("v86.err");
+    for (const char* out : {"x86", "strict", "v86"}) {
+        EXPECT_EQ(slurp(std::string(out) + ".txt"), slurp("native.txt")) << out;
+        EXPECT_TRUE(slurp(std::string(out) + ".planes") == slurp("native.planes")) << out;
+    }
     EXPECT_FALSE(slurp("native.txt").empty());
     EXPECT_EQ(run("--engine bogus", "bogus"), 2);
     EXPECT_NE(slurp("bogus.err").find("unknown engine 'bogus'"), std::string::npos);
@@ -399,45 +417,65 @@ struct Breach {
     const char* name;
     const char* entry;
     std::vector<uint8_t> code;
-    bool strict;
+    const char* engine;
     const char* expect; // in the error; null: the call must pass
 };
 
 const Breach kBreaches[] = {
-    {"wrong_argument_bytes", "set_color", {0xCA, 0x04, 0x00}, false, "SP"},
-    {"ebx", "close_display", {0x66, 0x31, 0xDB, 0xCB}, false, "EBX"},
-    {"upper_half_of_ecx", "close_display", {0x66, 0x81, 0xF1, 0, 0, 1, 0, 0xCB}, false, "ECX"},
-    {"esi", "close_display", {0x66, 0x31, 0xF6, 0xCB}, false, "ESI"},
-    {"edi", "close_display", {0x66, 0x31, 0xFF, 0xCB}, false, "EDI"},
-    {"ebp", "close_display", {0x66, 0x31, 0xED, 0xCB}, false, "EBP"},
-    {"ds", "close_display", {0x0E, 0x1F, 0xCB}, false, "DS"},
-    {"direction_flag", "close_display", {0xFD, 0xCB}, false, "DF"},
+    {"wrong_argument_bytes", "set_color", {0xCA, 0x04, 0x00}, "x86", "SP"},
+    {"ebx", "close_display", {0x66, 0x31, 0xDB, 0xCB}, "x86", "EBX"},
+    {"upper_half_of_ecx", "close_display", {0x66, 0x81, 0xF1, 0, 0, 1, 0, 0xCB}, "x86", "ECX"},
+    {"esi", "close_display", {0x66, 0x31, 0xF6, 0xCB}, "x86", "ESI"},
+    {"edi", "close_display", {0x66, 0x31, 0xFF, 0xCB}, "x86", "EDI"},
+    {"ebp", "close_display", {0x66, 0x31, 0xED, 0xCB}, "x86", "EBP"},
+    {"ds", "close_display", {0x0E, 0x1F, 0xCB}, "x86", "DS"},
+    {"direction_flag", "close_display", {0xFD, 0xCB}, "x86", "DF"},
     {"ebx_of_wide_line_rel_is_free",
      "wide_line_rel",
      {0x66, 0x31, 0xDB, 0xCA, 8, 0},
-     false,
+     "x86",
      nullptr},
     {"eax_edx_es_are_free",
      "close_display",
      {0x66, 0x31, 0xC0, 0x66, 0x31, 0xD2, 0x0E, 0x07, 0xCB},
-     false,
+     "x86",
      nullptr},
-    {"breakpoint", "close_display", {0xCC}, false, "breakpoint"},
+    {"breakpoint", "close_display", {0xCC}, "x86", "breakpoint"},
     // mov byte [0], 1 through the host's DS: the bottom of the host stack, outside the frame.
-    {"stray_write", "close_display", {0xC6, 0x06, 0, 0, 1, 0xCB}, true, "stray write"},
-    {"stray_write_unchecked", "close_display", {0xC6, 0x06, 0, 0, 1, 0xCB}, false, nullptr},
+    {"stray_write", "close_display", {0xC6, 0x06, 0, 0, 1, 0xCB}, "x86-strict", "stray write"},
+    {"stray_write_unchecked", "close_display", {0xC6, 0x06, 0, 0, 1, 0xCB}, "x86", nullptr},
     // push ds; mov ax, 7000h; mov ds, ax; mov al, [0]; pop ds; retf: free DOS memory.
     {"stray_read",
      "close_display",
      {0x1E, 0xB8, 0x00, 0x70, 0x8E, 0xD8, 0xA0, 0, 0, 0x1F, 0xCB},
-     true,
+     "x86-strict",
      "stray read"},
     // mov byte [0010h] with DS = C000h: just past the green plane window.
     {"write_past_the_planes",
      "close_display",
      {0x1E, 0xB8, 0x00, 0xC0, 0x8E, 0xD8, 0xC6, 0x06, 0x10, 0, 1, 0x1F, 0xCB},
-     true,
+     "x86-strict",
      "stray write"},
+    // A 32-bit offset past 64 KiB into memory the call may write (DS = A000h, [EBX + 10000h]
+    // is the red plane): the emulated CPU takes it, a real-mode segment limit would not.
+    {"offset_past_64k",
+     "close_display",
+     {0x1E, 0xB8, 0x00, 0xA0, 0x8E, 0xD8, 0x66, 0x31, 0xDB, 0x67, 0xC6, 0x83, 0x00, 0x00, 0x01,
+      0x00, 0x01, 0x1F, 0xCB},
+     "x86-strict",
+     "64 KiB"},
+    // Privileged and protected-mode instructions: allowed in real mode (ring 0), a general
+    // protection fault in virtual-8086 mode.
+    {"mov_from_cr0_real", "close_display", {0x0F, 0x20, 0xC0, 0xCB}, "x86", nullptr},
+    {"mov_from_cr0_v86", "close_display", {0x0F, 0x20, 0xC0, 0xCB}, "x86-v86", "privileged"},
+    {"lgdt_v86", "close_display", {0x0F, 0x01, 0x16, 0x00, 0x00, 0xCB}, "x86-v86", "privileged"},
+    {"hlt_v86", "close_display", {0xF4, 0xCB}, "x86-v86", "privileged"},
+    // cli; sti; push bx; push cx; mov ah, 30h; int 21h; pop cx; pop bx: what runs under IOPL 3.
+    {"v86_runs_int_and_cli",
+     "close_display",
+     {0xFA, 0xFB, 0x53, 0x51, 0xB4, 0x30, 0xCD, 0x21, 0x59, 0x5B, 0xCB},
+     "x86-v86",
+     nullptr},
 };
 
 void PrintTo(const Breach& b, std::ostream* os) {
@@ -449,7 +487,7 @@ class Harness : public ::testing::TestWithParam<Breach> {};
 TEST_P(Harness, Catches) {
     const Breach& b = GetParam();
     std::string why;
-    auto x86 = engine(b.strict, why);
+    auto x86 = engine(b.engine, why);
     if (!x86) {
         GTEST_SKIP() << why;
     }
@@ -475,7 +513,7 @@ INSTANTIATE_TEST_SUITE_P(X86Engine, Harness, ::testing::ValuesIn(kBreaches),
 // writes the stack's lowest byte (through CS, the image's segment).
 TEST(X86Engine, ACallThatExhaustsThePrivateStackIsReported) {
     std::string why;
-    auto x86 = engine(false, why);
+    auto x86 = engine("x86", why);
     if (!x86) {
         GTEST_SKIP() << why;
     }
@@ -496,7 +534,7 @@ TEST(X86Engine, ACallThatExhaustsThePrivateStackIsReported) {
 
 TEST(X86Engine, AnEntryThatNeverReturnsIsStopped) {
     std::string why;
-    auto x86 = engine(false, why, 200'000);
+    auto x86 = engine("x86", why, 200'000);
     if (!x86) GTEST_SKIP() << why;
     Session s(on(x86));
     ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
