@@ -23,10 +23,10 @@ namespace pc98::fuzz {
 
 // The budgets, from measurements. The wide-line entries get the larger one: their 45-degree band
 // is 4k + 1 clipped diagonals (k up to 11585 for width 32767), which at zoom 51 with a window of
-// the whole build length takes about 160 million steps, as the algorithm prescribes (at zoom 1,
-// 5 million). Every other entry stays below a tenth of kWorkBudget: 255 characters of stroke text
-// take 4.5 million, a filled circle of radius 16384 2 million, open_display half a million. A
-// loop that runs over 16-bit ranges squared exceeds both.
+// the whole build length takes about 160 million steps (the heaviest met, 239 million), as the
+// algorithm prescribes (at zoom 1, 5 million). Every other entry stays below a tenth of
+// kWorkBudget: 255 characters of stroke text take 4.5 million, a filled circle of radius 16384 2
+// million, open_display half a million. A loop that runs over 16-bit ranges squared exceeds both.
 inline constexpr uint64_t kWorkBudget = 60'000'000;
 inline constexpr uint64_t kWideLineWorkBudget = 400'000'000;
 

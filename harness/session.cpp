@@ -1,5 +1,6 @@
 #include "harness/session.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "frame/far_call.h"
@@ -54,6 +55,7 @@ Session::Session(const SessionOptions& options) {
                                 std::size(frame::kRelocations), options.load_paragraphs);
     }
     if (seg == 0) throw std::runtime_error("the machine has no room for the driver image");
+    image_bytes_ = engine_ ? uint32_t(engine_->image().size()) : frame::kImageBytes;
     st_.platform = &machine_.platform();
     frame::bind_image(st_, seg);
     if (engine_) engine_->read_state(seg, st_);
@@ -113,6 +115,83 @@ void Session::push(FarPtr p) {
     push(p.off);
 }
 
+uint32_t Session::driver_bytes() const {
+    const uint16_t mcb = uint16_t(st_.code_segment - 1);
+    const uint8_t sig = machine_.read8({0, mcb});
+    const uint32_t block = uint32_t(machine_.read16({3, mcb})) * 16;
+    // The block as DOS keeps it, while its MCB is sound; the loaded image otherwise.
+    if ((sig == 'M' || sig == 'Z') && block >= image_bytes_ && block <= 0x10000) return block;
+    return image_bytes_;
+}
+
+std::string Session::out_pointer_misuse(uint16_t offset, std::string* mcb_note) const {
+    int entry = 0;
+    const frame::FarCallTarget target = frame::far_call_target(offset, &entry);
+    const bool init = target == frame::FarCallTarget::InitDriver;
+    const char* kinds = init ? "o" : kEntryInfo[entry].kinds;
+    const std::string_view names = init ? "host_block" : kEntryInfo[entry].arg_names;
+    const size_t n = std::strlen(kinds);
+    // The arguments lie from SP up, the last one lowest; a far pointer is offset, then segment.
+    uint16_t arg_bytes = 0;
+    for (size_t k = 0; k < n; ++k)
+        arg_bytes = uint16_t(arg_bytes + (kinds[k] == 'd' || kinds[k] == 'o' ? 4 : 2));
+    const uint32_t image = uint32_t(st_.code_segment) << 4, image_end = image + driver_bytes();
+    const uint32_t ss = uint32_t(host_segment_) << 4;
+    // The call's own frame: the stack below the return address that the call may use, the return
+    // address and the arguments.
+    const uint16_t frame_begin = uint16_t(sp_ - 4 - kCallFrameBelow);
+    const uint32_t frame_bytes = 4u + kCallFrameBelow + arg_bytes;
+    uint16_t above = arg_bytes;
+    size_t out_index = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const bool far = kinds[k] == 'd' || kinds[k] == 'o';
+        above = uint16_t(above - (far ? 4 : 2));
+        if (kinds[k] != 'o') continue;
+        const FarPtr slot{uint16_t(sp_ + above), host_segment_};
+        const FarPtr p{machine_.read16(slot), machine_.read16(far_add(slot, 2))};
+        const uint16_t bytes = out_area_bytes(init ? kInitDriverEntry : entry, out_index++);
+        std::string name;
+        for (size_t i = 0, word = 0; i <= names.size(); ++i) {
+            if (i < names.size() && names[i] != ' ') {
+                if (word == k) name += names[i];
+            } else {
+                ++word;
+            }
+        }
+        const std::string what = std::string(init ? "init_driver" : kEntryInfo[entry].name) +
+                                 "'s out-pointer " + name + " = " + where(p.seg, p.off);
+        for (uint16_t i = 0; i < bytes; ++i) {
+            const uint32_t a = linear(far_add(p, i));
+            if (a >= image && a < image_end)
+                return what + " names the driver's own image (" + where(st_.code_segment, 0) +
+                       " to " + where(st_.code_segment, uint16_t(image_end - image - 1)) + ")";
+            if (a >= ss && a - ss < 0x10000 && uint16_t(a - ss - frame_begin) < frame_bytes)
+                return what + " names the call's own stack frame (" +
+                       where(host_segment_, frame_begin) + " to " +
+                       where(host_segment_, uint16_t(frame_begin + frame_bytes - 1)) + ")";
+            if (mcb_note && mcb_note->empty() && a >= uint32_t(kArenaStart) << 4 &&
+                a < uint32_t(kConventionalTop) << 4) {
+                const uint16_t para = uint16_t(a >> 4);
+                const uint8_t sig = machine_.read8({0, para});
+                if ((sig == 'M' || sig == 'Z') && is_mcb(para))
+                    *mcb_note = "host misuse: " + what + " names DOS's MCB at " + hex4(para) + "; ";
+            }
+        }
+    }
+    return {};
+}
+
+bool Session::is_mcb(uint16_t paragraph) const {
+    uint16_t m = kArenaStart;
+    for (int steps = 0; steps < 0x10000; ++steps) {
+        if (m == paragraph) return true;
+        const uint8_t sig = machine_.read8({0, m});
+        if (sig != 'M' || m > paragraph) return false;
+        m = uint16_t(m + 1 + machine_.read16({3, m}));
+    }
+    return false;
+}
+
 CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     if (segment != st_.code_segment)
         return refused("far call to " + where(segment, offset) +
@@ -121,6 +200,19 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     if (frame::far_call_target(offset) == frame::FarCallTarget::NoEntry)
         return refused("far call to " + where(segment, offset) +
                        ": no entry of the driver starts at that offset");
+    // Out-pointers into the driver itself or into the call's own frame are the host's misuse: no
+    // driver could keep its code, data and stack whole while writing there. The call is not made
+    // on any engine, and nothing is written.
+    std::string mcb_note;
+    const std::string misuse = out_pointer_misuse(offset, &mcb_note);
+    if (!misuse.empty()) {
+        // Popped as a call would, so that the host's stack stays where it expects it.
+        int entry = 0;
+        const bool init =
+            frame::far_call_target(offset, &entry) == frame::FarCallTarget::InitDriver;
+        sp_ = uint16_t(sp_ + (init ? 4 : kEntryInfo[entry].arg_bytes));
+        return refused("host misuse: " + misuse + "; the call was not made");
+    }
     push(kReturnCs);
     push(kReturnIp);
     frame::FarCallRegs regs;
@@ -150,6 +242,8 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
         r.ok = false;
         r.error = guard_report;
     }
+    // A host that handed the driver a pointer into an MCB damaged DOS's chain itself.
+    if (!r.ok) r.error = mcb_note + r.error;
     return r;
 }
 

@@ -176,9 +176,20 @@ class Session {
 
     // The return address the host's far calls push.
     static constexpr uint16_t kReturnCs = 0xF000, kReturnIp = 0x1234;
+    // Bytes of the host stack below the return address that a call may use before it is on a
+    // stack of its own. An out-pointer into them, the return address or the arguments is refused.
+    static constexpr uint16_t kCallFrameBelow = 64;
+
+    // Why the far call to `offset`, with its arguments pushed, must not be made: an out-pointer
+    // names the driver's own image (code, data, private stack) or the call's own stack frame.
+    // Empty when it may. An out-pointer into one of DOS's MCBs is allowed (DOS then finds its
+    // chain damaged) but noted in *mcb_note, which the call's error then starts with.
+    std::string out_pointer_misuse(uint16_t offset, std::string* mcb_note = nullptr) const;
 
   private:
     CallResult push_and_call(uint16_t offset, const Arg* args, size_t count);
+    uint32_t driver_bytes() const; // the driver's block, from its segment on
+    bool is_mcb(uint16_t paragraph) const;
 
     Machine machine_;
     DriverState st_;
@@ -186,8 +197,9 @@ class Session {
     uint16_t host_segment_ = 0;
     uint16_t stack_top_ = 0;
     uint16_t sp_ = 0;
-    size_t host_next_ = 0;  // next free paragraph of the host data area, from its start
-    size_t host_limit_ = 0; // paragraphs of the host data area
+    size_t host_next_ = 0;     // next free paragraph of the host data area, from its start
+    size_t host_limit_ = 0;    // paragraphs of the host data area
+    uint32_t image_bytes_ = 0; // the image as loaded
     std::unique_ptr<WriteGuard> guard_;
 };
 

@@ -39,6 +39,19 @@ const uint16_t* out_masks(int entry) {
     return nullptr;
 }
 
+} // namespace
+
+uint16_t out_area_bytes(int entry, size_t k) {
+    const uint16_t* masks = out_masks(entry);
+    if (masks == nullptr || k >= 2) return 0;
+    uint16_t n = 0;
+    for (uint16_t m = masks[k]; m != 0; m = uint16_t(m >> 1))
+        ++n;
+    return n;
+}
+
+namespace {
+
 constexpr uint32_t kTextChars = uint32_t(kTextCharSegment) << 4;
 constexpr uint32_t kTextAttrs = uint32_t(kTextAttrSegment) << 4;
 constexpr uint32_t kTextBytes = 4000; // 2000 cells of one word

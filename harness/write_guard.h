@@ -45,6 +45,10 @@ namespace pc98::sim {
 
 inline constexpr int kInitDriverEntry = -1; // the entry number the guard uses for init_driver
 
+// The bytes from the k-th out-pointer of `entry` (0..51 or kInitDriverEntry) on that the call may
+// write: 10 for the HostBlock, 6 for the BandDescriptor, 2 for a word, 1 for the status byte.
+uint16_t out_area_bytes(int entry, size_t k);
+
 class WriteGuard {
   public:
     explicit WriteGuard(Machine& machine);

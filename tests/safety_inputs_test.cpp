@@ -10,6 +10,7 @@
 
 #include "frame/image.h"
 #include "harness/session.h"
+#include "harness/x86_engine.h"
 #include "host/outputs.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
@@ -268,6 +269,91 @@ TEST(SafetyInit, AnImageThatBeginsNoDosBlockStillAnswersTheHandshake) {
             if (b.owner == 0) f += b.paragraphs;
         return f;
     }());
+}
+
+} // namespace
+} // namespace pc98
+
+namespace pc98 {
+namespace {
+
+// Out-pointers that name the driver itself (its code, its data, its private stack) or the call's
+// own frame (the stack below the return address, the return address, the arguments) are the
+// host's misuse: the harness refuses the call on every engine, says so, and nothing is written.
+// Out-pointers into the caller's own locals above the arguments are an ordinary host area.
+TEST(SafetyHostMisuse, OutPointersIntoTheDriverOrTheCallFrameAreRefusedOnEveryEngine) {
+    struct Case {
+        const char* name;
+        FarPtr (*where)(sim::Session&);
+        const char* refusal; // empty: the call is made
+    };
+    static const Case kCases[] = {
+        {"the driver's code",
+         [](sim::Session& s) {
+             return FarPtr{0x0100, s.code_segment()};
+         },
+         "the driver's own image"},
+        {"the end of the driver's block (data, private stack)",
+         [](sim::Session& s) {
+             const uint16_t paragraphs = s.read16({3, uint16_t(s.code_segment() - 1)});
+             return FarPtr{uint16_t(paragraphs * 16u - 1), s.code_segment()};
+         },
+         "the driver's own image"},
+        {"the stack below the return address",
+         [](sim::Session& s) {
+             return FarPtr{uint16_t(s.sp() - 10 - 4 - 20), s.ss()};
+         },
+         "the call's own stack frame"},
+        {"the arguments",
+         [](sim::Session& s) {
+             return FarPtr{uint16_t(s.sp() - 3), s.ss()};
+         },
+         "the call's own stack frame"},
+        {"the caller's locals above the arguments",
+         [](sim::Session& s) {
+             return FarPtr{uint16_t(s.sp() + 6), s.ss()};
+         },
+         ""},
+    };
+    std::vector<std::pair<std::string, std::shared_ptr<sim::FarCallEngine>>> engines = {
+        {"native", nullptr}};
+    std::string why;
+    sim::X86Options strict;
+    strict.strict = true;
+    if (auto x86 = sim::make_x86_engine(strict, &why)) engines.emplace_back("x86-strict", x86);
+    for (const auto& [engine_name, engine] : engines) {
+        sim::SessionOptions o;
+        o.engine = engine;
+        sim::Session s(o);
+        ASSERT_TRUE(s.init_driver(0xA55A).call.ok) << engine_name;
+        const FarPtr ws = s.host_alloc(2);
+        ASSERT_TRUE(s.call(0, {ws, 2, s.host_alloc(1)}).ok) << engine_name;
+        const uint32_t stack_begin = uint32_t(s.ss()) << 4, stack_end = stack_begin + s.stack_top();
+        for (const Case& c : kCases) {
+            const FarPtr status = c.where(s);
+            s.write8(status, 0xEE);
+            const std::vector<uint8_t> before = s.read({0, 0}, kAddressSpaceSize);
+            const sim::CallResult r = s.call(2, {ws, 2, status}); // alloc_buffers
+            const std::vector<uint8_t> after = s.read({0, 0}, kAddressSpaceSize);
+            const std::string what = engine_name + ", " + c.name;
+            if (*c.refusal == '\0') {
+                EXPECT_TRUE(r.ok) << what << ": " << r.error;
+                EXPECT_EQ(s.read8(status), 0) << what << ": the status byte";
+                continue;
+            }
+            EXPECT_FALSE(r.ok) << what;
+            EXPECT_EQ(r.error.rfind("host misuse: alloc_buffers's out-pointer status = ", 0), 0u)
+                << what << ": " << r.error;
+            EXPECT_NE(r.error.find(c.refusal), std::string::npos) << what << ": " << r.error;
+            // Nothing changed but the host's stack, where the arguments were pushed.
+            for (uint32_t a = 0; a < kAddressSpaceSize; ++a)
+                if ((a < stack_begin || a >= stack_end) && before[a] != after[a]) {
+                    ADD_FAILURE() << what << ": byte " << std::hex << a << " changed";
+                    break;
+                }
+        }
+        EXPECT_TRUE(s.call(1, {}).ok) << engine_name;
+    }
 }
 
 } // namespace
