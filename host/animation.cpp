@@ -64,26 +64,41 @@ void Animation::begin(const uint8_t* const planes[3]) {
 }
 
 void Animation::after_call(const CallRecord& rec) {
-    gather_planes(rec.planes, dump_);
-    screen_colours(dump_, next_);
+    // Only the rows whose plane bytes moved are looked at again: most calls change few rows, and
+    // many none at all.
+    constexpr unsigned kRowBytes = ScreenWidth / 8;
+    changed_rows_.clear();
+    next_.clear();
     Rect r{ScreenWidth, kScreenHeight, 0, 0};
-    bool changed = false;
     for (unsigned y = 0; y < kScreenHeight; ++y) {
+        const size_t at = size_t(y) * kRowBytes;
+        bool same = true;
+        for (unsigned k = 0; k < 3 && same; ++k)
+            same = std::memcmp(dump_.data() + k * kPlaneBytes + at, rec.planes[k] + at,
+                               kRowBytes) == 0;
+        if (same) continue;
+        for (unsigned k = 0; k < 3; ++k)
+            std::memcpy(dump_.data() + k * kPlaneBytes + at, rec.planes[k] + at, kRowBytes);
+        const size_t base = next_.size();
+        next_.resize(base + ScreenWidth);
+        uint8_t* b = &next_[base];
+        for (unsigned x = 0; x < ScreenWidth; ++x)
+            b[x] = uint8_t(pixel_colour(dump_.data(), x, y));
         const uint8_t* a = &colours_[size_t(y) * ScreenWidth];
-        const uint8_t* b = &next_[size_t(y) * ScreenWidth];
-        if (std::memcmp(a, b, ScreenWidth) == 0) continue;
         unsigned x0 = 0, x1 = ScreenWidth - 1;
         while (a[x0] == b[x0])
             ++x0;
         while (a[x1] == b[x1])
             --x1;
         r = {std::min(r.x0, x0), std::min(r.y0, y), std::max(r.x1, x1), y};
-        changed = true;
+        changed_rows_.push_back(y);
     }
-    if (!changed) return;
+    if (changed_rows_.empty()) return;
     // The frame before this one is written while colours_ still holds its pixels.
     if (pending_ && gif_error_.empty()) put_pending(o_.delay_cs);
-    colours_.swap(next_);
+    for (size_t i = 0; i < changed_rows_.size(); ++i)
+        std::memcpy(&colours_[size_t(changed_rows_[i]) * ScreenWidth], &next_[i * ScreenWidth],
+                    ScreenWidth);
     picture(rec.call ? rec.call->line : 0, r);
 }
 

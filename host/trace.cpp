@@ -37,11 +37,16 @@ void Trace::begin(const uint8_t* const planes[3]) {
 }
 
 void Trace::after_call(const CallRecord& rec) {
-    gather_planes(rec.planes, after_);
+    // Counted plane by plane, each byte looked at only where the plane moved at all.
     size_t changed = 0;
-    for (size_t i = 0; i < after_.size(); ++i)
-        changed += after_[i] != before_[i];
-    before_.swap(after_);
+    for (unsigned k = 0; k < 3; ++k) {
+        uint8_t* was = before_.data() + k * kPlaneBytes;
+        const uint8_t* now = rec.planes[k];
+        if (std::memcmp(was, now, kPlaneBytes) == 0) continue;
+        for (size_t i = 0; i < kPlaneBytes; ++i)
+            changed += was[i] != now[i];
+        std::memcpy(was, now, kPlaneBytes);
+    }
 
     std::string& t = text_;
     t += file_;

@@ -48,7 +48,7 @@ class Trace final : public CallObserver {
   private:
     const Script& script_;
     std::string file_;
-    std::vector<uint8_t> before_, after_;
+    std::vector<uint8_t> before_; // the planes after the last call
     std::string text_;
 };
 
@@ -97,7 +97,9 @@ class Animation final : public CallObserver {
     bool put_pending(unsigned delay_cs);
 
     Options o_;
-    std::vector<uint8_t> dump_, colours_, next_;
+    std::vector<uint8_t> dump_, colours_;
+    std::vector<uint8_t> next_; // the new colours of the rows in changed_rows_
+    std::vector<unsigned> changed_rows_;
     std::vector<uint8_t> gif_;
     void* encoder_ = nullptr; // the giflib encoder while the GIF is being built
     bool pending_ = false;
