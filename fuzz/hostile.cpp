@@ -12,8 +12,11 @@
 // (the inputs are defined), the planes, the WorkBuffer, the state and the results must be the
 // same on both engines after every call.
 //
-//   pc98gfx_hostile [--seconds N] [--seed S] [--count N] [--native-only] [--print]
+//   pc98gfx_hostile [--seconds N] [--seed S] [--count N] [--engine NAME] [--native-only]
+//                   [--print]
 //
+// --engine names the engine the native one is compared with: x86-strict (the default) or
+// x86-v86, the strict checks with the image in virtual-8086 mode.
 // Sequences run from seed S (default 1) until N sequences (--count) or N seconds (--seconds,
 // default 30) are done. Exit status 0 when nothing was found, 1 after a finding (the seed is
 // printed: --seed S --count 1 --print replays it and lists its calls), 2 for a bad command line.
@@ -302,11 +305,11 @@ struct Finding {
 
 class Runner {
   public:
-    Runner(bool native_only, bool print) : print_(print) {
+    Runner(bool native_only, const sim::X86Options& options, const char* name, bool print)
+        : print_(print), name_(name) {
         if (native_only) return;
         std::string why;
-        sim::X86Options o;
-        o.strict = true;
+        sim::X86Options o = options;
         o.timeout_us = 20'000'000;
         x86_ = sim::make_x86_engine(o, &why);
         if (!x86_) std::fprintf(stderr, "pc98gfx_hostile: native engine only (%s)\n", why.c_str());
@@ -322,7 +325,7 @@ class Runner {
         if (x86_) {
             sim::SessionOptions so;
             so.engine = x86_;
-            sides.push_back({"x86-strict", std::make_unique<Session>(so)});
+            sides.push_back({name_, std::make_unique<Session>(so)});
         }
         // The same DOS faults on both machines: free memory settings within what both have.
         uint32_t all_free = UINT32_MAX;
@@ -427,11 +430,12 @@ class Runner {
   private:
     std::shared_ptr<sim::FarCallEngine> x86_;
     bool print_;
+    const char* name_;
 };
 
 int usage() {
     std::fprintf(stderr, "usage: pc98gfx_hostile [--seconds N] [--seed S] [--count N] "
-                         "[--native-only] [--print]\n");
+                         "[--engine x86-strict|x86-v86] [--native-only] [--print]\n");
     return 2;
 }
 
@@ -444,6 +448,9 @@ int main(int argc, char** argv) {
     uint64_t count = 0;
     uint32_t seed = 1;
     bool native_only = false, print = false;
+    const char* engine = "x86-strict";
+    pc98::sim::X86Options options;
+    options.strict = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto value = [&](auto& v) {
@@ -460,6 +467,11 @@ int main(int argc, char** argv) {
             if (!value(count)) return usage();
         } else if (a == "--seed") {
             if (!value(seed)) return usage();
+        } else if (a == "--engine") {
+            if (i + 1 >= argc || !pc98::sim::x86_options_for(argv[i + 1], options) ||
+                !options.strict)
+                return usage();
+            engine = argv[++i];
         } else if (a == "--native-only") {
             native_only = true;
         } else if (a == "--print") {
@@ -471,7 +483,7 @@ int main(int argc, char** argv) {
     // Every native call runs under the strict write guard; a report comes back as the call's
     // error, which the runner prints with the seed.
     pc98::sim::WriteGuard::set_enabled_by_default(true);
-    Runner runner(native_only, print);
+    Runner runner(native_only, options, engine, print);
     Totals totals;
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t s = seed;; ++s) {
@@ -494,6 +506,6 @@ int main(int argc, char** argv) {
                 (unsigned long long)totals.sequences, (unsigned long long)totals.calls,
                 (unsigned long long)totals.compared, (unsigned long long)totals.undefined,
                 (unsigned long long)totals.refused,
-                runner.has_x86() ? "native and x86-strict" : "native only");
+                runner.has_x86() ? (std::string("native and ") + engine).c_str() : "native only");
     return 0;
 }
