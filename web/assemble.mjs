@@ -3,9 +3,11 @@
 //   node web/assemble.mjs ROOT SITE SINGLE_JS
 //
 // SITE/examples.js            the examples menu, generated from ROOT/examples/*.calls (demo first)
-// SITE/index.html, .css, .js  the page, copied from ROOT/web
-// SITE/playground.html        the page in one file: styles, examples, the single-file wasm
-//                             build SINGLE_JS and the page script inlined, for opening from disk
+// SITE/index.html, .css, .js  the page and its worker, copied from ROOT/web
+// SITE/playground.html        the page in one file, for opening from disk: styles, examples and
+//                             the page script inlined, and the worker's code (the single-file
+//                             wasm build SINGLE_JS, then worker.js) in a text element from which
+//                             the page starts its worker
 import { readFileSync, readdirSync, writeFileSync, copyFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -41,33 +43,39 @@ const examplesJs =
 writeFileSync(join(site, 'examples.js'), examplesJs);
 
 const web = join(root, 'web');
-for (const f of ['index.html', 'playground.css', 'playground.js']) {
+for (const f of ['index.html', 'playground.css', 'playground.js', 'worker.js']) {
   copyFileSync(join(web, f), join(site, f));
 }
 
-function inlineScript(code, what) {
-  if (/<\/script/i.test(code)) {
-    console.error(`assemble.mjs: ${what} contains "</script" and cannot be inlined`);
+// Code inside a <script> element must not end it ("</script") nor open an HTML comment ("<!--"),
+// in which a "<script" would change where the element ends.
+function inlineScript(code, what, attributes = '') {
+  if (/<\/script|<!--/i.test(code)) {
+    console.error(`assemble.mjs: ${what} contains "</script" or "<!--" and cannot be inlined`);
     process.exit(1);
   }
-  return '<script>\n' + code + '\n</script>';
+  return `<script${attributes}>\n` + code + '\n</script>';
 }
 
-const scripts = {
-  'examples.js': examplesJs,
-  'pc98gfx.js': readFileSync(singleJs, 'utf8'),
-  'playground.js': readFileSync(join(web, 'playground.js'), 'utf8'),
+const workerCode = readFileSync(singleJs, 'utf8') + '\n' +
+                   readFileSync(join(web, 'worker.js'), 'utf8');
+// Each <script src> of index.html and the elements that take its place.
+const inlined = {
+  'examples.js': inlineScript(examplesJs, 'examples.js'),
+  'playground.js': inlineScript(workerCode, 'the worker', ' type="text/plain" id="worker-source"') +
+                   '\n' + inlineScript(readFileSync(join(web, 'playground.js'), 'utf8'),
+                                        'playground.js'),
 };
 let html = readFileSync(join(web, 'index.html'), 'utf8');
 html = html.replace('<link rel="stylesheet" href="playground.css">', () =>
   '<style>\n' + readFileSync(join(web, 'playground.css'), 'utf8') + '</style>');
-for (const [file, code] of Object.entries(scripts)) {
+for (const [file, elements] of Object.entries(inlined)) {
   const tag = `<script src="${file}"></script>`;
   if (!html.includes(tag)) {
     console.error(`assemble.mjs: index.html has no ${tag}`);
     process.exit(1);
   }
-  html = html.replace(tag, () => inlineScript(code, file));
+  html = html.replace(tag, () => elements);
 }
 writeFileSync(join(site, 'playground.html'), html);
 console.log(`assemble.mjs: ${examples.length} examples: ${names.join(' ')}`);

@@ -2,10 +2,12 @@
 # Builds the browser playground: the driver core, the simulated machine and the host runner
 # (the same sources as the native build) compiled to WebAssembly, and the static page around it.
 #
-#   web/build.sh [OUT]            build into OUT (default build-web) and stop
-#   web/build.sh [OUT] --serve    build, then serve OUT/site on http://127.0.0.1:8098/
+#   web/build.sh [OUT]                      build into OUT (default build-web) and stop
+#   web/build.sh [OUT] --serve [--port N]   build, then serve OUT/site on http://127.0.0.1:N/
+#                                           (default port 8098)
 #
-# OUT/site/index.html         the page, with pc98gfx.js and pc98gfx.wasm beside it (needs http)
+# OUT/site/index.html         the page, with worker.js, pc98gfx.js and pc98gfx.wasm beside it
+#                             (needs http)
 # OUT/site/playground.html    the same page as one self-contained file that opens from disk
 #
 # Needs em++ (Debian's emscripten, which works offline from its own cache) and node.
@@ -14,11 +16,26 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=build-web
 serve=0
-for arg in "$@"; do
+port=8098
+while [ $# -gt 0 ]; do
+    arg=$1
+    shift
     case "$arg" in
     --serve) serve=1 ;;
+    --port | --port=*)
+        if [ "$arg" = --port ]; then
+            port=${1:-}
+            shift || true
+        else
+            port=${arg#--port=}
+        fi
+        if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+            echo "build.sh: --port takes a port number from 1 to 65535, not '$port'" >&2
+            exit 2
+        fi
+        ;;
     -h | --help)
-        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     -*)
@@ -86,8 +103,10 @@ compile_list "-fexceptions" "${machine[@]}"
 
 exports=_pc98_run,_pc98_rgba,_pc98_planes,_pc98_planes_size,_pc98_results,_pc98_diagnostics
 exports=$exports,_pc98_notice,_pc98_state,_malloc,_free
-link=(-O2 -fexceptions -sMODULARIZE=1 -sEXPORT_NAME=createPc98 -sENVIRONMENT=web
-    -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS="$exports"
+# The module runs in a Web Worker. A failed allocation returns 0 to the worker (which reports it)
+# and throws std::bad_alloc inside the runner (which reports it), rather than ending the module.
+link=(-O2 -fexceptions -sMODULARIZE=1 -sEXPORT_NAME=createPc98 -sENVIRONMENT=web,worker
+    -sALLOW_MEMORY_GROWTH=1 -sABORTING_MALLOC=0 -sEXPORTED_FUNCTIONS="$exports"
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
 site="$out/site"
 mkdir -p "$site"
@@ -98,5 +117,5 @@ node web/assemble.mjs "$root" "$site" "$out/pc98gfx-single.js"
 echo "playground: $site/index.html (serve over http), $site/playground.html (opens as a file)"
 
 if [ "$serve" = 1 ]; then
-    exec node web/serve.mjs "$site" 8098
+    exec node web/serve.mjs "$site" "$port"
 fi

@@ -50,13 +50,30 @@ export function serve(dir, port = 8098, host = '127.0.0.1') {
   });
 }
 
+// Why a port could not be listened on, in a line for the user.
+function listenProblem(err, port) {
+  switch (err.code) {
+  case 'EADDRINUSE':
+    return `port ${port} is already in use on 127.0.0.1; choose another with --port N`;
+  case 'EACCES':
+    return `port ${port} may not be used by this user; choose one above 1023 with --port N`;
+  default:
+    return `cannot listen on 127.0.0.1 port ${port}: ${err.message}`;
+  }
+}
+
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const dir = process.argv[2];
-  if (!dir) {
-    console.error('usage: node web/serve.mjs DIR [PORT]');
+  const [dir, portArg = '8098'] = process.argv.slice(2);
+  const port = Number(portArg);
+  if (!dir || !/^\d+$/.test(portArg) || port > 65535) {
+    console.error('usage: node web/serve.mjs DIR [PORT]   (PORT from 0 to 65535)');
     process.exit(2);
   }
-  const server = await serve(dir, Number(process.argv[3] || 8098));
-  const { port } = server.address();
-  console.log(`serving ${dir} on http://127.0.0.1:${port}/ (Ctrl+C stops)`);
+  try {
+    const server = await serve(dir, port);
+    console.log(`serving ${dir} on http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+  } catch (err) {
+    console.error('serve.mjs: ' + listenProblem(err, port));
+    process.exit(1);
+  }
 }

@@ -27,14 +27,25 @@ constexpr unsigned kScreenHeight = 400;
 // would stop with an error too.
 constexpr int kRunFailed = 1;
 
+// The message of a run that failed when even its message could not be allocated.
+constexpr const char* kOutOfMemory = "out of memory\n";
+
 struct LastRun {
     pc98::host::RunOutput out;
-    std::vector<uint8_t> rgba; // empty when there is no screen to show
+    std::vector<uint8_t> rgba;       // empty when there is no screen to show
+    const char* failure = nullptr;   // shown instead of out.diagnostics when set
 };
 
 LastRun& last_run() {
     static LastRun run;
     return run;
+}
+
+// Gives back the memory of the last run's outputs.
+void release(LastRun& run) {
+    run.out = pc98::host::RunOutput{};
+    std::vector<uint8_t>().swap(run.rgba);
+    run.failure = nullptr;
 }
 
 void paint(LastRun& run) {
@@ -62,16 +73,22 @@ extern "C" {
 // of the run: the exit status the command line would give.
 int pc98_run(const char* text, int length, const char* file_name) {
     LastRun& run = last_run();
-    run.out = pc98::host::RunOutput{};
+    release(run);
+    const char* name = file_name ? file_name : "";
     try {
         run.out = pc98::host::run_script(std::string_view(text, length > 0 ? size_t(length) : 0),
-                                         file_name ? file_name : "");
+                                         name);
+        paint(run);
     } catch (const std::exception& e) {
-        run.out = pc98::host::RunOutput{};
+        // What the failed run held is given back first, so that the message has room.
+        release(run);
         run.out.status = kRunFailed;
-        run.out.diagnostics = std::string(file_name ? file_name : "") + ": " + e.what() + "\n";
+        try {
+            run.out.diagnostics = std::string(name) + ": " + e.what() + "\n";
+        } catch (const std::exception&) {
+            run.failure = kOutOfMemory;
+        }
     }
-    paint(run);
     return run.out.status;
 }
 
@@ -92,7 +109,7 @@ const char* pc98_results() {
 }
 
 const char* pc98_diagnostics() {
-    return last_run().out.diagnostics.c_str();
+    return last_run().failure ? last_run().failure : last_run().out.diagnostics.c_str();
 }
 
 const char* pc98_notice() {
