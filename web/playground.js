@@ -381,11 +381,11 @@
     if (reply.ready) {
       ready = true;
       setRunning(false);
+      // A worker started after a stop leaves the stop's message in view.
       if (!loaded) {
         loaded = true;
         firstLoad();
       }
-      else setStatus('ready');
       return;
     }
     if (reply.failed !== undefined) {

@@ -1,7 +1,8 @@
 // The playground's entry into the host runner: plain C functions that a WebAssembly page calls.
 // One run at a time; the outputs of the last run stay readable until the next run.
 //
-//   int status = pc98_run(text, length, "scene.calls"); // 0 ran, 2 refused, 3 a call failed
+//   int status = pc98_run(text, length, "scene.calls"); // 0 ran, 2 refused, 3 a call failed,
+//                                                       // 1 out of memory
 //   const uint8_t* rgba = pc98_rgba();      // 640 x 400 x 4 bytes, null when refused
 //   const char* lines = pc98_results();     // the result lines, as the tool prints them
 //   const char* why = pc98_diagnostics();   // the refusal, exactly as the tool says it
@@ -32,8 +33,8 @@ constexpr const char* kOutOfMemory = "out of memory\n";
 
 struct LastRun {
     pc98::host::RunOutput out;
-    std::vector<uint8_t> rgba;       // empty when there is no screen to show
-    const char* failure = nullptr;   // shown instead of out.diagnostics when set
+    std::vector<uint8_t> rgba;     // empty when there is no screen to show
+    const char* failure = nullptr; // shown instead of out.diagnostics when set
 };
 
 LastRun& last_run() {
@@ -76,8 +77,8 @@ int pc98_run(const char* text, int length, const char* file_name) {
     release(run);
     const char* name = file_name ? file_name : "";
     try {
-        run.out = pc98::host::run_script(std::string_view(text, length > 0 ? size_t(length) : 0),
-                                         name);
+        run.out =
+            pc98::host::run_script(std::string_view(text, length > 0 ? size_t(length) : 0), name);
         paint(run);
     } catch (const std::exception& e) {
         // What the failed run held is given back first, so that the message has room.
