@@ -7,6 +7,8 @@
 
 #include "frame/image.h"
 #include "harness/session.h"
+#include "harness/x86_engine.h"
+#include "host/outputs.h"
 #include "host/script.h"
 #include "pc98gfx/entries.h"
 
@@ -132,25 +134,32 @@ std::string completion_script(const std::vector<CommandHelp>& commands) {
         names += std::string(names.empty() ? "" : " ") + c.name;
     for (int i = 0; i < kEntryCount; ++i)
         entries += std::string(" ") + kEntryInfo[i].name;
-    std::string s =
-        "# bash completion of pc98gfx, as 'pc98gfx completion' prints it.\n"
-        "_pc98gfx() {\n"
-        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-        "    local commands=\"" +
-        names +
-        "\"\n"
-        "    if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
-        "        COMPREPLY=($(compgen -W \"$commands --help --version\" -- \"$cur\"))\n"
-        "        return\n"
-        "    fi\n"
-        "    case $prev in\n"
-        "    --engine) COMPREPLY=($(compgen -W \"native x86 x86-strict x86-v86\" -- \"$cur\")); "
-        "return ;;\n"
-        "    --scale) COMPREPLY=($(compgen -W \"1 2 3 4 5 6 7 8\" -- \"$cur\")); return ;;\n"
-        "    --frames) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
-        "    esac\n"
-        "    local opts= words=\n"
-        "    case ${COMP_WORDS[1]} in\n";
+    std::string engines = "native", scales = "1";
+    for (const char* e : sim::kX86EngineNames)
+        engines += std::string(" ") + e;
+    for (unsigned k = 2; k <= kMaxScale; ++k)
+        scales += " " + std::to_string(k);
+    std::string s = "# bash completion of pc98gfx, as 'pc98gfx completion' prints it.\n"
+                    "_pc98gfx() {\n"
+                    "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+                    "    local commands=\"" +
+                    names +
+                    "\"\n"
+                    "    if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
+                    "        COMPREPLY=($(compgen -W \"$commands --help --version\" -- \"$cur\"))\n"
+                    "        return\n"
+                    "    fi\n"
+                    "    case $prev in\n"
+                    "    --engine) COMPREPLY=($(compgen -W \"" +
+                    engines +
+                    "\" -- \"$cur\")); return ;;\n"
+                    "    --scale) COMPREPLY=($(compgen -W \"" +
+                    scales +
+                    "\" -- \"$cur\")); return ;;\n"
+                    "    --frames) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
+                    "    esac\n"
+                    "    local opts= words=\n"
+                    "    case ${COMP_WORDS[1]} in\n";
     for (const CommandHelp& c : commands) {
         // Every --name the help shows, once each, in the order shown.
         std::string opts;

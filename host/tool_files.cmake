@@ -1,6 +1,6 @@
 # The tool's companions, generated in the build from the built tool and installed with it: the
-# bash completion (`pc98gfx completion`), and the manual page made from `pc98gfx --help` by
-# help2man when it is present. With the real image (target/real_image.cmake), the image goes to
+# bash completion (`pc98gfx completion`), and the manual page made from `pc98gfx --help` and
+# every command's help by help2man when it is present (host/manpage.cmake). With the real image (target/real_image.cmake), the image goes to
 # share/pc98gfx, where the installed tool looks for it.
 set(PC98_COMPLETION ${CMAKE_CURRENT_BINARY_DIR}/pc98gfx.bash-completion)
 add_custom_command(OUTPUT ${PC98_COMPLETION}
@@ -14,10 +14,9 @@ find_program(PC98_HELP2MAN help2man)
 if(PC98_HELP2MAN)
   set(PC98_MANPAGE ${CMAKE_CURRENT_BINARY_DIR}/pc98gfx.1)
   add_custom_command(OUTPUT ${PC98_MANPAGE}
-    COMMAND ${PC98_HELP2MAN} --no-info --section=1
-      "--name=plays call scripts against the PC-9801 display driver"
-      --output=${PC98_MANPAGE} $<TARGET_FILE:pc98gfx_tool>
-    DEPENDS pc98gfx_tool
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:pc98gfx_tool> -DHELP2MAN=${PC98_HELP2MAN}
+      -DOUT=${PC98_MANPAGE} -P ${CMAKE_CURRENT_SOURCE_DIR}/host/manpage.cmake
+    DEPENDS pc98gfx_tool ${CMAKE_CURRENT_SOURCE_DIR}/host/manpage.cmake
     COMMENT "Generating the manual page of pc98gfx"
     VERBATIM)
   list(APPEND PC98_TOOL_FILES ${PC98_MANPAGE})

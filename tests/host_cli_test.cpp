@@ -437,6 +437,10 @@ TEST_F(Tool, CompletionAndManualPage) {
     if (man.empty()) GTEST_SKIP() << "no manual page in this build (help2man missing)";
     EXPECT_NE(man.find(".TH PC98GFX \"1\""), std::string::npos);
     EXPECT_NE(man.find("decompile CALLS"), std::string::npos);
+    // Every command's own help is in it, options and all.
+    for (const char* c : {"run", "demo", "header", "entries", "compile", "decompile", "png"})
+        EXPECT_NE(man.find(std::string(".SS \"pc98gfx ") + c + "\""), std::string::npos) << c;
+    EXPECT_NE(man.find("--trace-file FILE  write that trace"), std::string::npos);
 }
 
 } // namespace
