@@ -6,8 +6,9 @@
 //     this image; the loader adds the load segment to it, as it does for the native image);
 //   - the code of init_driver at 0x00DB and one slot per entry at the offset that its EntryTable
 //     word holds: each pushes its number (init_driver -1) and jumps to the common entry code;
-//   - pc98_return_stubs: per entry number + 1, the offset of the header's far-return stub that
-//     removes that entry's argument bytes (the first word for init_driver);
+//   - pc98_return_stubs (constant data, kept out of the code): per entry number + 1, the offset
+//     of the header's far-return stub that removes that entry's argument bytes (the first word
+//     for init_driver);
 //   - the driver data block: the bytes the native image holds at the start of its data segment
 //     (description text, version text, GraphicsBiosBlock), at the same data offsets.
 //
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         put(line);
     }
 
-    put("\nsection .text16 progbits alloc exec nowrite align=16\n");
+    put("\nsection .rodata progbits alloc noexec nowrite align=2\n");
     put("global pc98_return_stubs\npc98_return_stubs:\n");
     std::snprintf(line, sizeof line, "    dw 0x%04X ; init_driver\n", unsigned(return_stub(4)));
     put(line);

@@ -84,6 +84,19 @@ if(PC98_HAVE_M16)
     COMMAND_EXPAND_LISTS
     COMMENT "Linking the real image pc98gfx.drv")
   add_custom_target(pc98gfx_real_image ALL DEPENDS ${PC98_REAL_IMAGE})
+
+  # The image's code holds no instruction that runs differently in virtual-8086 mode
+  # (target/scan_privileged.sh), and the scan finds each kind it looks for.
+  find_program(PC98_OBJDUMP objdump)
+  find_program(PC98_NM nm)
+  if(PC98_OBJDUMP AND PC98_NM)
+    add_test(NAME RealImage.NoPrivilegedInstruction
+      COMMAND bash ${PC98_TARGET_DIR}/scan_privileged.sh ${PC98_OBJDUMP} ${PC98_NM}
+              ${PC98_TARGET_OUT}/pc98gfx.elf)
+    add_test(NAME RealImage.ScanFindsEachKindOfInstruction
+      COMMAND bash ${PC98_TARGET_DIR}/scan_privileged_test.sh ${PC98_OBJDUMP} ${PC98_NM}
+              ${PC98_NASM})
+  endif()
   add_dependencies(pc98gfx_real_image pc98real)
   if(TARGET pc98gfx_tests)
     add_dependencies(pc98gfx_tests pc98gfx_real_image)
