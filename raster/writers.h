@@ -20,6 +20,30 @@ namespace pc98 {
 // Combining operations. combine gives the byte (or wider word: W is uint8_t or a wider unsigned
 // word) b combined with the bit pattern m; apply combines a pattern into a byte in place (a
 // uint8_t& or a plane byte, see MemPtr in pc98gfx/platform.h).
+//
+// In the 16-bit image, where code size counts more than speed, every writer has one body for
+// both modes (kOneWriterBody): there the operation is a value, b' = (b AND NOT (m AND k)) XOR m
+// with k all ones in OR mode and 0 in XOR mode, k taken from the WriteMode of the image's one
+// DriverState (real_image_state, target/runtime.cpp). Both writer tables then point at the OrOp
+// bodies; the mode is still switched only by swapping the tables, and no writer tests it.
+#if defined(PC98_REAL_MODE)
+inline constexpr bool kOneWriterBody = true;
+extern DriverState real_image_state;
+struct ModeValueOp {
+    template <class W> static W combine(W b, W m) {
+        const W k = W(W(0) - W(1u - unsigned(real_image_state.WriteMode)));
+        return W(W(b & W(~W(m & k))) ^ m);
+    }
+    template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+};
+struct OrOp : ModeValueOp {
+    static constexpr WriteModeId mode = WriteModeId::Or;
+};
+struct XorOp : ModeValueOp {
+    static constexpr WriteModeId mode = WriteModeId::Xor;
+};
+#else
+inline constexpr bool kOneWriterBody = false;
 struct OrOp {
     static constexpr WriteModeId mode = WriteModeId::Or;
     template <class W> static constexpr W combine(W b, W m) { return W(b | m); }
@@ -30,6 +54,7 @@ struct XorOp {
     template <class W> static constexpr W combine(W b, W m) { return W(b ^ m); }
     template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
+#endif
 
 // Whether filled shapes hand their spans to raster_spans as lists, in place of one line_abs
 // call each. The 16-bit image, where code size counts more than speed, leaves it off: its

@@ -4,6 +4,8 @@
 // entry points DriverState::writers at the table of its mode, with interrupts disabled for the
 // whole switch so that no caller at interrupt time sees the map and the writers half changed;
 // interrupts are enabled afterwards in every case.
+#include <type_traits>
+
 #include "pc98gfx/entries.h"
 #include "raster/writers.h"
 #include "state/colour.h"
@@ -38,7 +40,9 @@ void set_plain_mode(DriverState& st, WriteModeId mode) {
 } // namespace
 
 const Writers kOrWriters = make_writers<OrOp>();
-const Writers kXorWriters = make_writers<XorOp>();
+// With one body per writer (the 16-bit image) both tables hold the same bodies, and the XorOp
+// instances, referenced nowhere, are left out of the image by the linker.
+const Writers kXorWriters = make_writers<std::conditional_t<kOneWriterBody, OrOp, XorOp>>();
 
 void set_or_mode(DriverState& st) {
     set_plain_mode(st, WriteModeId::Or);

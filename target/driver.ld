@@ -19,6 +19,9 @@ ENTRY(pc98_image_start)
  * handlers that may run on it. */
 PC98_STACK_BYTES = DEFINED(PC98_STACK_BYTES) ? PC98_STACK_BYTES : 0x800;
 
+/* The size budget of the whole image in bytes (the build passes PC98_REAL_IMAGE_BUDGET). */
+PC98_IMAGE_BUDGET = DEFINED(PC98_IMAGE_BUDGET) ? PC98_IMAGE_BUDGET : 0x10000;
+
 SECTIONS
 {
   . = 0;
@@ -58,3 +61,4 @@ ASSERT(pc98_state_layout == pc98_data_start + 0x70, "the state layout record is 
 ASSERT(SIZEOF(.init_array) == 0, "the driver has no global constructors")
 ASSERT(SIZEOF(.fini_array) == 0, "the driver has no global destructors")
 ASSERT(pc98_image_end <= 0x10000, "the image must fit one 64 KiB segment")
+ASSERT(pc98_image_end <= PC98_IMAGE_BUDGET, "the image passes its size budget PC98_REAL_IMAGE_BUDGET: see target/image_size.sh for the size per subsystem")

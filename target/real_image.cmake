@@ -26,6 +26,10 @@ if(PC98_WERROR)
   list(APPEND PC98_REAL_FLAGS -Werror)
 endif()
 
+# The image may not grow past this many bytes: the link fails beyond it. It is the size reached
+# with one body per writer (51,152 bytes) and a little room; raise it only for a reason.
+set(PC98_REAL_IMAGE_BUDGET 52000 CACHE STRING "Largest size of the real image in bytes")
+
 find_program(PC98_NASM nasm)
 find_program(PC98_LD NAMES ld.bfd ld)
 find_program(PC98_OBJCOPY objcopy)
@@ -76,11 +80,13 @@ if(PC98_HAVE_M16)
 
   add_custom_command(OUTPUT ${PC98_REAL_IMAGE} ${PC98_TARGET_OUT}/pc98gfx.map
     COMMAND ${PC98_LD} -m elf_i386 --no-warn-rwx-segments --gc-sections
-            -T ${PC98_TARGET_DIR}/driver.ld -Map ${PC98_TARGET_OUT}/pc98gfx.map
+            --defsym=PC98_IMAGE_BUDGET=${PC98_REAL_IMAGE_BUDGET} -T ${PC98_TARGET_DIR}/driver.ld -Map ${PC98_TARGET_OUT}/pc98gfx.map
             -o ${PC98_TARGET_OUT}/pc98gfx.elf ${PC98_TARGET_OUT}/entry.o
             $<TARGET_OBJECTS:pc98real>
     COMMAND ${PC98_OBJCOPY} -O binary ${PC98_TARGET_OUT}/pc98gfx.elf ${PC98_REAL_IMAGE}
+    COMMAND bash ${PC98_TARGET_DIR}/image_size.sh ${PC98_TARGET_OUT}/pc98gfx.map
     DEPENDS ${PC98_TARGET_OUT}/entry.o $<TARGET_OBJECTS:pc98real> ${PC98_TARGET_DIR}/driver.ld
+            ${PC98_TARGET_DIR}/image_size.sh
     COMMAND_EXPAND_LISTS
     COMMENT "Linking the real image pc98gfx.drv")
   add_custom_target(pc98gfx_real_image ALL DEPENDS ${PC98_REAL_IMAGE})

@@ -15,6 +15,7 @@
 #include "frame/far_call.h"
 #include "frame/image.h"
 #include "pc98gfx/entries.h"
+#include "raster/writers.h"
 #include "target/state_layout.h"
 
 namespace {
@@ -47,9 +48,13 @@ void set_interrupts(Platform&, bool enabled) {
 }
 
 constinit Platform g_platform{&int21, &int18, &set_interrupts, nullptr};
-constinit DriverState g_state{&g_platform};
-
 } // namespace
+
+// The image's one DriverState; its WriteMode is the value of the writers' one body
+// (raster/writers.h).
+namespace pc98 {
+constinit DriverState real_image_state{&g_platform};
+} // namespace pc98
 
 // Where an emulator finds the DriverState and its fields (target/state_layout.h).
 #define PC98_FIELD_OFFSET(field) uint16_t(offsetof(DriverState, field)),
@@ -60,7 +65,7 @@ const pc98::target::StateLayout pc98_state_layout = {
     uint16_t(pc98::target::kStateFieldCount),
     uint16_t(sizeof(DriverState)),
     0,
-    uint32_t(reinterpret_cast<uintptr_t>(&g_state)),
+    uint32_t(reinterpret_cast<uintptr_t>(&pc98::real_image_state)),
     uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_bottom)),
     uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_top)),
     {PC98_STATE_FIELDS(PC98_FIELD_OFFSET)},
@@ -73,13 +78,13 @@ const pc98::target::StateLayout pc98_state_layout = {
 extern "C" uint32_t pc98_real_call(int32_t number, uint32_t host_ss, uint32_t host_sp) {
     uint16_t cs;
     asm("movw %%cs, %0" : "=r"(cs));
-    pc98::frame::bind_image(g_state, cs);
+    pc98::frame::bind_image(pc98::real_image_state, cs);
     pc98::frame::FarCallRegs r;
     r.ss = uint16_t(host_ss);
     r.sp = uint16_t(host_sp);
     const uint16_t offset =
         number < 0 ? uint16_t(0) : pc98::frame::kEntryOffsets[size_t(number) % pc98::kEntryCount];
-    pc98::frame::far_call(g_state, offset, r);
+    pc98::frame::far_call(pc98::real_image_state, offset, r);
     return r.ax | uint32_t(r.dx) << 16;
 }
 
