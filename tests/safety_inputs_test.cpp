@@ -356,5 +356,34 @@ TEST(SafetyHostMisuse, OutPointersIntoTheDriverOrTheCallFrameAreRefusedOnEveryEn
     }
 }
 
+// An out-pointer into one of DOS's MCBs is written as told. The size word it overwrites makes
+// the block reach past the arena, so DOS finds its chain damaged from then on: the driver's next
+// allocation is refused and no block is ever handed out in the text or plane memory;
+// nothing that DOS or the driver writes later is reported as the driver's stray write.
+TEST(SafetyHostMisuse, AnOutPointerIntoAnMcbDamagesTheChainAndNothingElse) {
+    sim::Session s;
+    ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
+    const FarPtr ws = s.host_alloc(2), status = s.host_alloc(1);
+    ASSERT_TRUE(s.call(0, {ws, 2, status}).ok);
+    const uint16_t work = s.state().WorkBuffer.seg;
+    ASSERT_NE(work, 0);
+    // alloc_buffers writes the WorkBuffer's segment over the size word of the last MCB: that
+    // block now reaches far past conventional memory.
+    const FarPtr size_word{3, s.machine().blocks().back().mcb};
+    ASSERT_EQ(s.read8({0, size_word.seg}), 'Z');
+    ASSERT_TRUE(s.call(2, {size_word, 2, status}).ok);
+    EXPECT_EQ(s.read16(size_word), work);
+    EXPECT_FALSE(s.machine().chain_intact());
+    ASSERT_TRUE(s.call(3, {}).ok); // free_buffers: DOS refuses, the driver forgets its blocks
+    const sim::CallResult r = s.call(2, {ws, 2, status}); // alloc_buffers
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NE(s.read8(status), 0); // refused: the chain is damaged
+    EXPECT_EQ(s.state().WorkBuffer.seg, 0);
+    for (const sim::DosCall& d : s.dos_log())
+        if (d.function == 0x48) {
+            EXPECT_TRUE(d.out.carry || d.out.ax < sim::kConventionalTop);
+        }
+}
+
 } // namespace
 } // namespace pc98
