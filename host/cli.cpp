@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
@@ -240,12 +241,19 @@ bool stage_gif(OutputSet& outs, Animation& anim, const std::string& gif) {
     return outs.stage(gif, bytes.data(), bytes.size());
 }
 
-// The text the driver printed through DOS, for a terminal: DOS ends its lines in CR LF.
+// The text the driver printed through DOS, for a terminal: DOS ends its lines in CR LF, shown
+// as a newline; any other control byte is shown escaped.
 std::string notice_text(std::string_view notice) {
     std::string r;
     r.reserve(notice.size());
-    for (size_t i = 0; i < notice.size(); ++i)
-        if (!(notice[i] == '\r' && i + 1 < notice.size() && notice[i + 1] == '\n')) r += notice[i];
+    for (size_t i = 0; i < notice.size(); ++i) {
+        const char c = notice[i];
+        if (c == '\r' && i + 1 < notice.size() && notice[i + 1] == '\n') continue;
+        if (c == '\n' || c == '\t')
+            r += c;
+        else
+            r += printable(notice.substr(i, 1));
+    }
     return r;
 }
 
@@ -281,9 +289,9 @@ int cmd_run(int argc, char** argv) {
 
     sim::SessionOptions session;
     if (!session_for("run", engine, image, session, status)) return status;
-    std::string text;
+    Script script;
     FileId input;
-    if (!read_script(pos[0], text, input)) return kExitFile;
+    if (int s = load_script(pos[0], script, input)) return s;
     OutputSet outs;
     outs.set_input(input);
     const std::pair<const char*, const std::string*> files[] = {
@@ -294,12 +302,6 @@ int cmd_run(int argc, char** argv) {
             if (int s = outs.declare(option, *file)) return s;
 
     const std::string name = script_name(pos[0]);
-    Script script;
-    ParseError err;
-    if (!parse_script(text, script, err)) {
-        say(stderr, format_error(name, err));
-        return kExitUsage;
-    }
     // What sees every call: the trace, then the animation.
     Trace tracer(script, name);
     Animation anim({.scale = scale, .gif = !gif.empty(), .frames = !frames.empty()});
@@ -513,15 +515,14 @@ int cmd_compile(int argc, char** argv) {
         return usage_error("compile", "missing SCRIPT (a file, or - for standard input)");
     if (pos.size() > 1) return usage_error("compile", "unexpected argument " + quoted(pos[1]));
     if (output.empty()) return usage_error("compile", "missing -o FILE");
-    std::string text;
+    Script script;
     FileId input;
-    if (!read_script(pos[0], text, input)) return kExitFile;
+    if (int s = load_script(pos[0], script, input)) return s;
     OutputSet outs;
     outs.set_input(input);
     if (int s = outs.declare("-o", output)) return s;
-    Script script;
     ParseError err;
-    if (!parse_script(text, script, err) || !compile_fits(script, err)) {
+    if (!compile_fits(script, err)) {
         say(stderr, format_error(script_name(pos[0]), err));
         return kExitUsage;
     }
@@ -647,6 +648,9 @@ int cli_main(int argc, char** argv) {
         status = dispatch(argc, argv);
     } catch (const std::bad_alloc&) {
         say(stderr, "pc98gfx: out of memory\n");
+        return kExitFile;
+    } catch (const std::exception& e) { // the machine could not be set up
+        say(stderr, std::string("pc98gfx: ") + e.what() + "\n");
         return kExitFile;
     }
     if (!flush_stdout() && status == kExitOk) status = kExitFile;

@@ -244,7 +244,7 @@ class Runner {
     }
 
     void where(uint32_t line) {
-        out_.diagnostics += file_;
+        out_.diagnostics += printable(file_);
         if (line) {
             out_.diagnostics += ':';
             append_uint(out_.diagnostics, line);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "pc98gfx/entries.h"
@@ -123,6 +125,108 @@ const char* class_words(TokenClass c) {
     }
 }
 
+// The entry names, in EntryTable order, then init_driver.
+constexpr std::string_view kNames[] = {
+#define PC98_ENTRY_NAME(num, name, bytes, result, kinds, names, params) #name,
+    PC98_ENTRY_LIST(PC98_ENTRY_NAME)
+#undef PC98_ENTRY_NAME
+        "init_driver"};
+static_assert(std::size(kNames) == kEntryCount + 1);
+
+// Entry lookup by a perfect hash: a name of up to kNameBytes bytes read as three little-endian
+// words, mixed into one and multiplied by a constant found at compile time for which the 53
+// names land in 53 different slots. One hash, one table read and one comparison per name.
+constexpr size_t kNameBytes = 24;
+struct NameKey {
+    uint64_t w[3];
+    constexpr bool operator==(const NameKey& o) const {
+        return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2];
+    }
+};
+
+constexpr NameKey key_of(std::string_view n) {
+    NameKey k{};
+    for (size_t i = 0; i < n.size(); ++i)
+        k.w[i / 8] |= uint64_t(uint8_t(n[i])) << (8 * (i % 8));
+    return k;
+}
+
+struct NameTable {
+    static constexpr unsigned kSlotBits = 9;
+    uint64_t multiplier = 0;
+    int8_t slots[1u << kSlotBits] = {};
+    NameKey keys[std::size(kNames)] = {};
+
+    constexpr unsigned slot(const NameKey& k) const {
+        const uint64_t mixed = k.w[0] + k.w[1] * 0x9E3779B97F4A7C15u + k.w[2] * 0xC2B2AE3D27D4EB4Fu;
+        return unsigned((mixed * multiplier) >> (64 - kSlotBits));
+    }
+};
+
+constexpr NameTable make_name_table() {
+    NameTable t;
+    for (size_t i = 0; i < std::size(kNames); ++i)
+        t.keys[i] = key_of(kNames[i]);
+    for (uint64_t m = 0x9E3779B97F4A7C15u;; m += 0x632BE59BD9B4E019u) {
+        t.multiplier = m | 1;
+        for (int8_t& s : t.slots)
+            s = -1;
+        bool clash = false;
+        for (size_t i = 0; i < std::size(kNames) && !clash; ++i) {
+            int8_t& s = t.slots[t.slot(t.keys[i])];
+            clash = s >= 0;
+            s = int8_t(i);
+        }
+        if (!clash) return t;
+    }
+}
+
+constexpr NameTable kNameTable = make_name_table();
+
+// Edit distance (insertions, deletions, substitutions, transpositions of neighbours) between a
+// name as typed, compared without case, and an entry name; names are short.
+unsigned distance(std::string_view typed, std::string_view name) {
+    constexpr size_t kLongest = 32;
+    if (typed.size() > kLongest || name.size() > kLongest) return UINT32_MAX;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    unsigned d[kLongest + 1][kLongest + 1];
+    for (size_t i = 0; i <= typed.size(); ++i)
+        d[i][0] = unsigned(i);
+    for (size_t j = 0; j <= name.size(); ++j)
+        d[0][j] = unsigned(j);
+    for (size_t i = 1; i <= typed.size(); ++i) {
+        for (size_t j = 1; j <= name.size(); ++j) {
+            unsigned cost = lower(typed[i - 1]) == name[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && lower(typed[i - 1]) == name[j - 2] &&
+                lower(typed[i - 2]) == name[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[typed.size()][name.size()];
+}
+
+// "; did you mean NAME?" for the entry name nearest to an unknown one, when it is near enough
+// to be a slip (a third of the name's letters at most, and at most 3), or "".
+std::string suggestion(std::string_view typed) {
+    unsigned best = UINT32_MAX;
+    const char* best_name = nullptr;
+    auto consider = [&](const char* name) {
+        unsigned d = distance(typed, name);
+        if (d < best) {
+            best = d;
+            best_name = name;
+        }
+    };
+    for (int i = 0; i < kEntryCount; ++i)
+        consider(kEntryInfo[i].name);
+    consider("init_driver");
+    const unsigned allowed =
+        std::min<unsigned>(3, std::max<unsigned>(1, unsigned(typed.size() / 3)));
+    if (!best_name || best > allowed) return "";
+    return std::string("; did you mean ") + best_name + "?";
+}
+
 class LineParser {
   public:
     LineParser(std::string_view line, uint32_t lineno, Script& out, ParseError& err)
@@ -137,7 +241,8 @@ class LineParser {
         int entry = entry_by_name(name);
         if (entry == kNoEntry)
             return fail(name_start, "unknown entry " + quoted(name) +
-                                        ": expected one of the 52 entry names or init_driver");
+                                        ": expected one of the 52 entry names or init_driver" +
+                                        suggestion(name));
         Call call;
         call.entry = int16_t(entry);
         call.first_arg = uint32_t(out_.args.size());
@@ -260,7 +365,32 @@ class LineParser {
         return line_.substr(pos_, e - pos_);
     }
 
+    // The common form of an integer, decimal in range followed by the end of its token, read in
+    // one pass; anything else (hexadecimal, a fault) takes the full path with its messages.
+    // In a list (`close` its closing bracket) the item must end in a blank or the bracket.
+    bool short_decimal(size_t i, char close, size_t& end, uint16_t& value) const {
+        bool neg = i < line_.size() && line_[i] == '-';
+        if (neg) ++i;
+        const size_t first = i;
+        uint32_t v = 0;
+        while (i < line_.size() && i - first < 5 && unsigned(line_[i] - '0') < 10)
+            v = v * 10 + unsigned(line_[i++] - '0');
+        const bool ended =
+            close ? i < line_.size() && (is_blank(line_[i]) || line_[i] == close) : ends_token(i);
+        if (i == first || !ended || v > (neg ? 32768u : 65535u)) return false;
+        end = i;
+        value = uint16_t(neg ? 0x10000u - v : v);
+        return true;
+    }
+
     bool integer_arg() {
+        size_t end = 0;
+        uint16_t fast = 0;
+        if (short_decimal(pos_, 0, end, fast)) {
+            pos_ = end;
+            out_.args.push_back(fast);
+            return true;
+        }
         size_t start = pos_;
         std::string_view tok = token_here();
         pos_ += tok.size();
@@ -297,6 +427,8 @@ class LineParser {
             break;
         }
         if (!ok) return false;
+        if (out_.data.size() > UINT32_MAX)
+            return fail(start, "too much literal data in the script: expected at most 4 GiB");
         uint32_t size = uint32_t(out_.data.size()) - offset;
         if (size > kMaxLiteralBytes)
             return fail(start, "literal of " + std::to_string(size) +
@@ -395,7 +527,14 @@ class LineParser {
                                    (bytes ? "byte literal" : "word literal") + ": expected " +
                                    close);
             if (line_[i] == close) break;
-            size_t item = i;
+            size_t item = i, end = 0;
+            uint16_t fast = 0;
+            if (!bytes && short_decimal(i, close, end, fast)) {
+                out_.data.push_back(uint8_t(fast));
+                out_.data.push_back(uint8_t(fast >> 8));
+                i = end;
+                continue;
+            }
             while (i < line_.size() && !is_blank(line_[i]) && line_[i] != close && line_[i] != '#')
                 ++i;
             std::string_view tok = line_.substr(item, i - item);
@@ -435,36 +574,12 @@ class LineParser {
 } // namespace
 
 int entry_by_name(std::string_view name) {
-    // An open-addressing hash table of the 53 names, built once: one hash and one comparison per
-    // line in the common case.
-    struct Slot {
-        std::string_view name;
-        int entry = kNoEntry;
-    };
-    constexpr size_t kSlots = 256; // a power of two, well above 53
-    auto hash = [](std::string_view n) {
-        uint32_t h = 2166136261u;
-        for (char c : n)
-            h = (h ^ uint8_t(c)) * 16777619u;
-        return h;
-    };
-    static const auto table = [&] {
-        std::array<Slot, kSlots> t{};
-        auto put = [&](std::string_view n, int entry) {
-            size_t i = hash(n) & (kSlots - 1);
-            while (t[i].entry != kNoEntry)
-                i = (i + 1) & (kSlots - 1);
-            t[i] = {n, entry};
-        };
-        for (int i = 0; i < kEntryCount; ++i)
-            put(kEntryInfo[i].name, i);
-        put("init_driver", kInitDriver);
-        return t;
-    }();
-    for (size_t i = hash(name) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-        if (table[i].entry == kNoEntry) return kNoEntry;
-        if (table[i].name == name) return table[i].entry;
-    }
+    if (name.empty() || name.size() > kNameBytes) return kNoEntry;
+    NameKey k{};
+    std::memcpy(k.w, name.data(), name.size());
+    const int8_t i = kNameTable.slots[kNameTable.slot(k)];
+    if (i < 0 || kNames[i].size() != name.size() || !(kNameTable.keys[i] == k)) return kNoEntry;
+    return i == kEntryCount ? kInitDriver : i;
 }
 
 std::string printable(std::string_view s) {
@@ -497,28 +612,64 @@ const char* entry_name(int entry) {
     return "init_driver";
 }
 
-bool parse_script(std::string_view text, Script& out, ParseError& err) {
-    out = Script{};
-    size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
-    out.calls.reserve(lines);
-    out.args.reserve(lines * 4);
-    out.data.reserve(text.size() / 8);
-    uint32_t lineno = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        ++lineno;
-        size_t nl = text.find('\n', pos);
-        size_t end = nl == std::string_view::npos ? text.size() : nl;
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!LineParser(line, lineno, out, err).parse()) return false;
-        pos = end + 1;
+ScriptParser::ScriptParser(Script& out) : out_(out) {
+    out_ = Script{};
+}
+
+bool ScriptParser::line(std::string_view text) {
+    if (lineno_ == UINT32_MAX) {
+        err_ = {lineno_, 1, "too many lines: expected at most 4294967295"};
+        return ok_ = false;
     }
+    ++lineno_;
+    if (lineno_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // a BOM
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (text.size() > kMaxLineBytes) {
+        err_ = {lineno_, uint32_t(kMaxLineBytes + 1),
+                "line too long: expected at most " + std::to_string(kMaxLineBytes) + " bytes"};
+        return ok_ = false;
+    }
+    if (!LineParser(text, lineno_, out_, err_).parse()) return ok_ = false;
     return true;
 }
 
+bool ScriptParser::feed(std::string_view piece) {
+    while (ok_ && !piece.empty()) {
+        size_t nl = piece.find('\n');
+        if (nl == std::string_view::npos) {
+            // The line goes on in the next piece; past the limit only its first bytes matter.
+            if (pending_.size() <= kMaxLineBytes)
+                pending_.append(piece.substr(0, kMaxLineBytes + 2 - pending_.size()));
+            return true;
+        }
+        if (pending_.empty()) {
+            line(piece.substr(0, nl));
+        } else {
+            if (pending_.size() <= kMaxLineBytes)
+                pending_.append(piece.substr(0, std::min(nl, kMaxLineBytes + 2 - pending_.size())));
+            line(pending_);
+            pending_.clear();
+        }
+        piece.remove_prefix(nl + 1);
+    }
+    return ok_;
+}
+
+bool ScriptParser::finish() {
+    if (ok_ && !pending_.empty()) line(pending_);
+    pending_.clear();
+    return ok_;
+}
+
+bool parse_script(std::string_view text, Script& out, ParseError& err) {
+    ScriptParser p(out);
+    bool ok = p.feed(text) && p.finish();
+    if (!ok) err = p.error();
+    return ok;
+}
+
 std::string format_error(std::string_view file, const ParseError& err) {
-    return std::string(file) + ":" + std::to_string(err.line) + ":" + std::to_string(err.column) +
+    return printable(file) + ":" + std::to_string(err.line) + ":" + std::to_string(err.column) +
            ": " + err.message + "\n";
 }
 

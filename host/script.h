@@ -59,7 +59,37 @@ struct ParseError {
 };
 
 // Parses the whole text into `out` (cleared first). Returns false with the first fault in `err`.
+// A UTF-8 byte order mark at the start of the text is skipped (columns count from after it).
 bool parse_script(std::string_view text, Script& out, ParseError& err);
+
+// The same parse fed in pieces of any size (a file read in blocks), so that a script of any
+// length parses in memory proportional to its calls and data, not to its text:
+//
+//   ScriptParser p(script);
+//   while (read a block) if (!p.feed(block)) break;
+//   if (p.ok() && p.finish()) ... else report(p.error());
+//
+// Limits, each reported as a fault of the line that passes it: a line of at most kMaxLineBytes
+// bytes, at most 4294967295 lines, and at most 4 GiB of literal data in all.
+inline constexpr size_t kMaxLineBytes = size_t(1) << 20;
+
+class ScriptParser {
+  public:
+    explicit ScriptParser(Script& out); // clears out
+    bool feed(std::string_view piece);  // false from the first fault on
+    bool finish();                      // after the last piece: the last line without a newline
+    bool ok() const { return ok_; }
+    const ParseError& error() const { return err_; }
+
+  private:
+    bool line(std::string_view text);
+
+    Script& out_;
+    ParseError err_;
+    std::string pending_; // the start of a line whose end has not been fed yet
+    uint32_t lineno_ = 0;
+    bool ok_ = true;
+};
 
 // "FILE:LINE:COLUMN: message\n".
 std::string format_error(std::string_view file, const ParseError& err);

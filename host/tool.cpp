@@ -152,6 +152,34 @@ bool read_script(const std::string& path, std::string& text, FileId& id) {
     return ok;
 }
 
+int load_script(const std::string& path, Script& script, FileId& id) {
+    std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    const std::string shown = path == "-" ? "standard input" : quoted(path, std::string::npos);
+    if (!f) {
+        say(stderr, "pc98gfx: cannot read " + shown + ": " + std::strerror(errno) + "\n");
+        return kExitFile;
+    }
+    id = file_id(f);
+    ScriptParser parser(script);
+    std::vector<char> block(size_t(1) << 16);
+    size_t n;
+    while (parser.ok() && (n = std::fread(block.data(), 1, block.size(), f)) > 0)
+        parser.feed(std::string_view(block.data(), n));
+    // A directory opens but does not read.
+    const bool read_ok = !std::ferror(f);
+    const int e = errno;
+    if (f != stdin) std::fclose(f);
+    if (!read_ok) {
+        say(stderr, "pc98gfx: cannot read " + shown + ": " + std::strerror(e) + "\n");
+        return kExitFile;
+    }
+    if (!parser.finish()) {
+        say(stderr, format_error(script_name(path), parser.error()));
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
 bool session_for(std::string_view command, const std::string& engine, const std::string& image,
                  sim::SessionOptions& session, int& status) {
     if (engine.empty() || engine == "native") {

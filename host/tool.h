@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "harness/session.h"
+#include "host/script.h"
 
 namespace pc98::host {
 
@@ -63,6 +64,11 @@ bool read_script(const std::string& path, std::string& text, FileId& id);
 
 // The name of a script in diagnostics: "<stdin>" for '-'.
 std::string script_name(const std::string& path);
+
+// Reads and parses a script ('-': standard input) block by block, so that its text is never held
+// whole, and the identity of its file into `id`. Returns 0, or the exit status after saying why:
+// kExitFile when it cannot be read, kExitUsage when it is malformed (FILE:LINE:COLUMN: ...).
+int load_script(const std::string& path, Script& script, FileId& id);
 
 // The machine for --engine NAME: "native" (or none) runs the driver's C++ procedures; "x86",
 // "x86-strict" and "x86-v86" run the real image on the emulated CPU (harness/x86_engine.h), read

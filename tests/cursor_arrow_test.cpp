@@ -88,14 +88,16 @@ TEST_P(ArrowPlacement, DrawsShapeKeepsSaveUnderAndErasesExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, ArrowPlacement,
-    ::testing::Values(Placement{16, 10, 15, 1},  // on a byte boundary
-                      Placement{19, 10, 15, 2},  // shifted by 3
-                      Placement{631, 0, 15, 2},  // s = 7: the right byte is the row's last
-                      Placement{632, 0, 15, 1},  // the last column that takes the arrow
-                      Placement{0, 384, 15, 1},  // rows 384 to 398 in full
-                      Placement{5, 390, 9, 2},   // rows 390 to 398
-                      Placement{300, 398, 1, 2}) // row 398 only
-);
+    ::testing::Values(Placement{16, 10, 15, 1},   // on a byte boundary
+                      Placement{19, 10, 15, 2},   // shifted by 3
+                      Placement{631, 0, 15, 2},   // s = 7: the right byte is the row's last
+                      Placement{632, 0, 15, 1},   // the last column that takes the arrow
+                      Placement{0, 384, 15, 1},   // rows 384 to 398 in full
+                      Placement{5, 390, 9, 2},    // rows 390 to 398
+                      Placement{300, 398, 1, 2}), // row 398 only
+    [](const auto& i) {
+        return "At" + std::to_string(i.param.sx) + "x" + std::to_string(i.param.sy);
+    });
 
 struct Refused {
     const char* what;

@@ -233,6 +233,22 @@ TEST_F(Tool, CompileRefusesWhatTheCallListCannotHold) {
     }
 }
 
+// A script is read block by block: blank lines cost no memory, and running out of memory is a
+// message and exit status 1, not an abort.
+TEST_F(Tool, LargeScriptsInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit and the sanitizer's shadow memory do not mix";
+#else
+    Ran blank = shell("head -c 50000000 /dev/zero | tr '\\0' '\\n' | "
+                      "(ulimit -v 40000; \"$TOOL\" run - >.stdout)");
+    EXPECT_EQ(blank.status, 0) << blank.err;
+    Ran many =
+        shell("yes get_color | head -n 3000000 | (ulimit -v 40000; \"$TOOL\" run - >.stdout)");
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.err, "pc98gfx: out of memory\n");
+#endif
+}
+
 TEST_F(Tool, OptionsBeforeTheScriptAndDoubleDash) {
     write("-odd.calls", "get_zoom\n");
     Ran r = run("run --state=a.json -- -odd.calls");

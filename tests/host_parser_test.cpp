@@ -13,6 +13,8 @@
 namespace pc98::host {
 namespace {
 
+using namespace std::string_literals;
+
 Script parse_ok(const std::string& text) {
     Script s;
     ParseError err;
@@ -57,6 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"foo 1 2", 1, 1, "unknown entry 'foo'"},
         Malformed{"   Line_abs 1 2 3 4", 1, 4, "unknown entry"},
         Malformed{"set_color 1\n\n# note\nset_colr 2", 4, 1, "unknown entry 'set_colr'"},
+        // Near misses get the nearest name; bytes that are not printable are shown escaped.
+        Malformed{"set_colr 2", 1, 1, "; did you mean set_color?"},
+        Malformed{"SET_COLOR 2", 1, 1, "; did you mean set_color?"},
+        Malformed{"fill_rcet 1 2 3 4", 1, 1, "; did you mean fill_rect?"},
+        Malformed{"init_drvier 1", 1, 1, "; did you mean init_driver?"},
+        Malformed{"foo\x1b[2J\x01\x7f\xc3\xa9 1", 1, 1, "'foo\\x1B[2J\\x01\\x7F\\xC3\\xA9'"},
+        Malformed{"set_color \"\x1b]0;x\x07\"", 1, 11, "found a text literal"},
+        Malformed{"line_abs 1 2 \x01 4", 1, 14, "found '\\x01'"},
+        // A byte order mark is skipped; columns count from after it.
+        Malformed{"\xEF\xBB\xBFline_abs 1 2 3", 1, 15, "missing argument"},
+        Malformed{"get_color\n\xEF\xBB\xBFget_color", 2, 1,
+                  "unknown entry '\\xEF\\xBB\\xBFget_color'"},
         // Argument counts: a missing one is reported just past the end of the line's text.
         Malformed{"line_abs 1 2 3", 1, 15, "missing argument: expected an integer for y2"},
         Malformed{"line_abs 1 2 3  ", 1, 17, "missing argument"},
@@ -186,6 +200,109 @@ TEST(Parser, KnowsEveryEntryWithItsArguments) {
         ParseError err;
         EXPECT_FALSE(parse_script(line + " 1", bad, err)) << line;
     }
+}
+
+// No suggestion for a name far from every entry; no raw control byte in any message.
+TEST(Parser, MessagesAreSafeForATerminal) {
+    Script s;
+    ParseError err;
+    ASSERT_FALSE(parse_script("zzzz 1", s, err));
+    EXPECT_EQ(err.message.find("did you mean"), std::string::npos) << err.message;
+    for (const std::string& text :
+         {"foo\x1b[31m 1"s, "line_abs 1 2 3 4\x1b[0m"s, "set_color 1\0"s, "set_color \0"s,
+          "text_cstr_abs 1 \"a\\q\x1b\" 1 1"s, "plot_points 1 [1 \x9b]"s}) {
+        ASSERT_FALSE(parse_script(text, s, err)) << text;
+        const std::string shown = format_error("f\x1b.calls", err);
+        for (size_t i = 0; i + 1 < shown.size(); ++i)
+            EXPECT_TRUE(uint8_t(shown[i]) >= 0x20 && uint8_t(shown[i]) < 0x7F) << shown;
+    }
+}
+
+TEST(Parser, ByteOrderMarkIsSkipped) {
+    Script s = parse_ok("\xEF\xBB\xBFset_color 3\r\nget_color\n");
+    ASSERT_EQ(s.calls.size(), 2u);
+    EXPECT_EQ(s.calls[0].entry, 8);
+}
+
+// The one-pass reading of decimal integers and the full reading agree on every form, as an
+// argument and inside a word list.
+TEST(Parser, IntegersReadAlikeEverywhere) {
+    struct Case {
+        const char* token;
+        int value; // -1: refused
+    };
+    const Case cases[] = {
+        {"0", 0},           {"-0", 0},      {"007", 7},       {"65535", 65535},
+        {"-32768", 0x8000}, {"-1", 0xFFFF}, {"12345", 12345}, {"0000065535", 65535},
+        {"65536", -1},      {"-32769", -1}, {"99999", -1},    {"0x10", 16},
+        {"-0x10", 0xFFF0},  {"1a", -1},     {"-", -1},        {"--1", -1},
+        {"1-", -1},         {"+1", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        Script s;
+        ParseError arg_err, list_err;
+        const bool as_arg = parse_script(std::string("set_zoom ") + c.token, s, arg_err);
+        const uint32_t arg = as_arg ? s.args[0] : 0;
+        Script l;
+        const bool in_list =
+            parse_script(std::string("plot_points 1 [") + c.token + "]", l, list_err);
+        EXPECT_EQ(as_arg, c.value >= 0) << arg_err.message;
+        EXPECT_EQ(in_list, c.value >= 0) << list_err.message;
+        if (c.value < 0) {
+            EXPECT_EQ(arg_err.column, 10u);
+            EXPECT_EQ(list_err.column, 16u);
+            EXPECT_EQ(arg_err.message, list_err.message);
+            continue;
+        }
+        EXPECT_EQ(arg, uint32_t(c.value));
+        const std::vector<uint8_t> word = {uint8_t(c.value), uint8_t(c.value >> 8)};
+        if (in_list) {
+            EXPECT_EQ(literal_bytes(l, 0, 1), word);
+        }
+    }
+}
+
+// Fed in pieces of any size, the parser builds what one call over the whole text builds, and
+// stops at the same fault.
+TEST(Parser, PiecesOfAnySize) {
+    const std::string good = "\xEF\xBB\xBFopen_display @ 1 @ # comment\r\n\n"
+                             "text_cstr_abs 255 \"a b#c\" 10 20\nplot_points 2 [1 2 3 4]\n"
+                             "put_bitmap 1 2 {0x41 42} 3 4 5\nget_color";
+    const std::string bad = good + "\nline_abs 1 2 3\n";
+    for (const std::string& text : {good, bad}) {
+        Script whole;
+        ParseError whole_err;
+        const bool whole_ok = parse_script(text, whole, whole_err);
+        for (size_t piece = 1; piece <= text.size(); ++piece) {
+            Script parts;
+            ScriptParser p(parts);
+            for (size_t at = 0; at < text.size() && p.ok(); at += piece)
+                p.feed(std::string_view(text).substr(at, piece));
+            const bool ok = p.ok() && p.finish();
+            ASSERT_EQ(ok, whole_ok) << piece;
+            if (!ok) {
+                EXPECT_EQ(p.error().line, whole_err.line) << piece;
+                EXPECT_EQ(p.error().column, whole_err.column) << piece;
+                continue;
+            }
+            ASSERT_EQ(parts.calls.size(), whole.calls.size()) << piece;
+            for (size_t i = 0; i < whole.calls.size(); ++i) {
+                EXPECT_EQ(parts.calls[i].entry, whole.calls[i].entry);
+                EXPECT_EQ(parts.calls[i].line, whole.calls[i].line);
+            }
+            EXPECT_EQ(parts.args, whole.args) << piece;
+            EXPECT_EQ(parts.data, whole.data) << piece;
+        }
+    }
+}
+
+TEST(Parser, LineLengthLimit) {
+    Script s;
+    ParseError err;
+    EXPECT_TRUE(parse_script(std::string(kMaxLineBytes, ' ') + "\r\nget_color", s, err));
+    ASSERT_FALSE(parse_script("get_color\n" + std::string(kMaxLineBytes + 1, ' '), s, err));
+    EXPECT_EQ(err.line, 2u);
+    EXPECT_NE(err.message.find("line too long"), std::string::npos) << err.message;
 }
 
 TEST(Parser, FormatsErrorsAsFileLineColumn) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "landed.h"
@@ -71,6 +73,9 @@ std::string case_name(Work w, Mode m, const std::string& engine) {
 // repetitions, to keep the console short.
 class Collector : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal: a redirected report stays plain text.
+    Collector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     std::map<std::string, std::vector<double>> seconds; // per iteration, one per repetition
 
     void ReportRuns(const std::vector<Run>& runs) override {
