@@ -154,7 +154,8 @@ async function checkOne(page, work, name, text, v86, shared) {
   const files = { ...shared, 'CALLS.BIN': readFileSync(join(dir, 'CALLS.BIN')).toString('base64') };
   const job = {
     conf: dosboxConf(v86), files, done: 'DONE.TXT', failed: FAILED, timeoutMs: 60000,
-    settleMs: 300, read: ['PE.TXT', 'PLANES.BIN', 'WORKBUF.BIN', 'OUT.BIN', 'BIOS.BIN', 'NOTICE.TXT'],
+    settleMs: 150,
+    read: ['PE.TXT', 'PLANES.BIN', 'WORKBUF.BIN', 'OUT.BIN', 'BIOS.BIN', 'NOTICE.TXT'],
   };
   const r = await page.evaluate((j) => window.runDos(j), job);
   const file = (n) => (r.files[n] === undefined ? null : Buffer.from(r.files[n], 'base64'));

@@ -43,8 +43,17 @@ window.runDos = async (job) => {
     }
     const result = { finished, printed, ms: Date.now() - started, files: {} };
     if (finished) {
+      // The screen once it stops changing: two frames alike, a settle time apart.
       await sleep(job.settleMs);
-      const shot = await ci.screenshot();
+      let shot = await ci.screenshot();
+      for (let tries = 0; tries < 20; ++tries) {
+        await sleep(job.settleMs);
+        const again = await ci.screenshot();
+        const same = again.data.length === shot.data.length &&
+                     again.data.every((v, i) => v === shot.data[i]);
+        shot = again;
+        if (same) break;
+      }
       result.width = shot.width;
       result.height = shot.height;
       result.screen = toBase64(new Uint8Array(shot.data.buffer));
