@@ -23,7 +23,7 @@ import { spawnSync } from 'node:child_process';
 import { accessSync, constants, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
          writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join, resolve } from 'node:path';
+import { delimiter, dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { crc32, deflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
@@ -184,7 +184,8 @@ async function checkOne(page, work, name, text, v86, shared) {
     }
   }
   if (options.out) {
-    const keep = join(options.out, `${name.replace(/[^A-Za-z0-9]+/g, '-')}-${v86 ? 'v86' : 'real'}`);
+    const slug = name.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-/, '');
+    const keep = join(options.out, `${slug}-${v86 ? 'v86' : 'real'}`);
     mkdirSync(keep, { recursive: true });
     cpSync(join(dir, 'script.calls'), join(keep, 'script.calls'));
     cpSync(join(dir, 'native.png'), join(keep, 'native.png'));
@@ -214,7 +215,8 @@ async function main() {
   const scripts = options.scripts.length > 0 ? options.scripts
     : readdirSync(join(root, 'examples')).filter((f) => f.endsWith('.calls')).sort()
         .map((f) => join(root, 'examples', f));
-  for (const s of scripts) cases.push({ name: s.slice(root.length + 1), text: readFileSync(s, 'utf8') });
+  for (const s of scripts)
+    cases.push({ name: relative(process.cwd(), s), text: readFileSync(s, 'utf8') });
   const entries = readFileSync(join(root, 'include/pc98gfx/entries.h'), 'utf8');
   for (let i = 0; i < options.random; ++i) {
     const seed = options.seed + i;

@@ -26,7 +26,8 @@ build=${1:-build}
 shift || true
 if [ ! -x "$build/pc98gfx" ] || [ ! -f "$build/pc98gfx.drv" ] || [ ! -f "$build/HOST.COM" ]; then
     timeout 900 cmake -B "$build"
-    timeout 1200 cmake --build "$build" -j"$(nproc)" --target pc98gfx_tool pc98gfx_real_image pc98gfx_dos_host
+    timeout 1200 cmake --build "$build" -j"$(nproc)" \
+        --target pc98gfx_tool pc98gfx_real_image pc98gfx_dos_host
 fi
 
 (cd tests/pc98 && timeout 600 npm ci --no-audit --no-fund --loglevel=error)

@@ -18,7 +18,8 @@ export function entryList(header) {
 }
 
 // The calls that open, close or reallocate the display stay out: the script opens it once.
-const kept = (e) => !['open_display', 'close_display', 'alloc_buffers', 'free_buffers'].includes(e.name);
+const left = ['open_display', 'close_display', 'alloc_buffers', 'free_buffers'];
+const kept = (e) => !left.includes(e.name);
 
 export function randomScript(header, seed, calls = 40) {
   let s = seed >>> 0;
