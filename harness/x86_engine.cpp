@@ -37,8 +37,7 @@ bool layout_of(const std::vector<uint8_t>& im, target::StateLayout& out) {
         uint32_t(word_of(im, frame::kRelocations[0])) * 16 + target::kStateLayoutOffset;
     if (at + sizeof out > im.size()) return false;
     std::memcpy(&out, im.data() + at, sizeof out);
-    return out.magic == target::kStateLayoutMagic && out.field_count == target::kStateFieldCount &&
-           out.state_offset < im.size();
+    return out.magic == target::kStateLayoutMagic && out.state_offset < im.size();
 }
 
 } // namespace
@@ -93,14 +92,6 @@ std::string hex(uint32_t v, int digits) {
     std::snprintf(b, sizeof b, "%0*X", digits, unsigned(v));
     return b;
 }
-
-// Field sizes of the native DriverState, in the order of PC98_STATE_FIELDS.
-#define PC98_NATIVE_SIZE(field) uint16_t(sizeof(DriverState::field)),
-constexpr uint16_t kNativeSizes[] = {PC98_STATE_FIELDS(PC98_NATIVE_SIZE)};
-#undef PC98_NATIVE_SIZE
-#define PC98_FIELD_NAME(field) #field,
-constexpr std::string_view kFieldNames[] = {PC98_STATE_FIELDS(PC98_FIELD_NAME)};
-#undef PC98_FIELD_NAME
 
 constexpr uint32_t kStackMargin = 64;
 constexpr uint32_t kReturnLinear = (uint32_t(Session::kReturnCs) << 4) + Session::kReturnIp;
@@ -591,14 +582,8 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
 
 void X86Engine::read_state(uint16_t cs, DriverState& st) const {
     if (!m_) return;
-    const uint8_t* base = m_->memory() + state_linear(cs);
-    int i = 0;
-#define PC98_COPY_FIELD(field)                                                                     \
-    if (layout_.sizes[i] == sizeof(st.field))                                                      \
-        std::memcpy(static_cast<void*>(&st.field), base + layout_.offsets[i], sizeof(st.field));   \
-    ++i;
-    PC98_STATE_FIELDS(PC98_COPY_FIELD)
-#undef PC98_COPY_FIELD
+    // The data lies alike in both builds: one block.
+    std::memcpy(static_cast<void*>(&st), m_->memory() + state_linear(cs), kStateDataBytes);
     st.writers = st.WriteMode == WriteModeId::Xor ? &kXorWriters : &kOrWriters;
 }
 
@@ -613,13 +598,11 @@ std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options& options, std::s
     if (image.empty()) return nullptr;
     target::StateLayout layout;
     layout_of(image, layout);
-    for (int i = 0; i < target::kStateFieldCount; ++i)
-        if (layout.sizes[i] != kNativeSizes[i]) {
-            if (error)
-                *error = "the real image's DriverState field " + std::string(kFieldNames[i]) +
-                         " differs from this build's: rebuild the image";
-            return nullptr;
-        }
+    if (layout.data_bytes != kStateDataBytes) {
+        if (error)
+            *error = "the real image's DriverState differs from this build's: rebuild the image";
+        return nullptr;
+    }
     return std::make_shared<X86Engine>(options, std::move(image));
 }
 

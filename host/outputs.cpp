@@ -1,92 +1,86 @@
 // The state JSON of host/outputs.h. The PNG coding is in host/png.cpp.
 #include "host/outputs.h"
 
+#include <string_view>
+#include <type_traits>
+
 namespace pc98::host {
 
 namespace {
 
-void put(std::string& s, long v) {
-    s += std::to_string(v);
+// The fields the state file leaves out: the buffers' addresses and the working storage.
+bool left_out(std::string_view name) {
+    for (std::string_view n : {"ScaleTable", "scale_table_entries", "WorkBuffer", "WorkBufferUpper",
+                               "ArrowSave", "TextBuffer"})
+        if (name == n) return true;
+    return false;
 }
-void pair(std::string& s, Point16 p) {
-    s += "[";
-    put(s, p.x);
-    s += ", ";
-    put(s, p.y);
-    s += "]";
+
+// The fields that start a line, where the documented example breaks its lines.
+bool starts_line(std::string_view name) {
+    for (std::string_view n :
+         {"ClipWindow", "ColorMap", "DrawStateSnapshot", "origin", "cursor_size", "ScreenAreaSave"})
+        if (name == n) return true;
+    return false;
 }
-void window(std::string& s, Window16 w) {
-    s += "[";
-    put(s, w.xmin);
-    s += ", ";
-    put(s, w.ymin);
-    s += ", ";
-    put(s, w.xmax);
-    s += ", ";
-    put(s, w.ymax);
-    s += "]";
-}
+
+// One JSON object from visit_fields: integers as their type's signed or unsigned value, points
+// and windows as arrays, byte tables as arrays, the other records as objects.
+struct JsonObject {
+    std::string& s;
+    bool first = true;
+
+    template <class T> void operator()(const char* name, const T& v) {
+        if (left_out(name)) return;
+        s += first ? "" : starts_line(name) ? ",\n " : ", ";
+        first = false;
+        s += '"';
+        s += name;
+        s += "\": ";
+        if constexpr (std::is_integral_v<T>) {
+            if (std::string_view(name) == "alt_symbol_pending") { // a flag: set unless 0
+                s += v ? "1" : "0";
+                return;
+            }
+        }
+        value(v);
+    }
+
+    template <class T> void value(const T& v) {
+        if constexpr (std::is_same_v<T, WriteModeId>) {
+            s += v == WriteModeId::Xor ? "\"XOR\"" : "\"OR\"";
+        } else if constexpr (std::is_same_v<T, Point16> || std::is_same_v<T, Window16>) {
+            const char* sep = "[";
+            visit_fields(v, [&](const char*, auto c) {
+                s += sep;
+                s += std::to_string(c);
+                sep = ", ";
+            });
+            s += "]";
+        } else if constexpr (std::is_array_v<T>) {
+            const char* sep = "[";
+            for (auto c : v) {
+                s += sep;
+                s += std::to_string(c);
+                sep = ", ";
+            }
+            s += "]";
+        } else if constexpr (kHasFields<const T>) {
+            s += "{";
+            visit_fields(v, JsonObject{s});
+            s += "}";
+        } else {
+            s += std::to_string(v);
+        }
+    }
+};
 
 } // namespace
 
-// Signed fields (positions, windows, origins, cursor position and size) are written as signed
-// numbers, the others as unsigned; the line breaks fall where the documented example has them.
 std::string state_json(const DriverState& st) {
-    std::string s;
-    s += "{\"CurrentColor\": ";
-    put(s, st.CurrentColor);
-    s += ", \"ZoomFactor\": ";
-    put(s, st.ZoomFactor);
-    s += ", \"ScaleTableZoom\": ";
-    put(s, st.ScaleTableZoom);
-    s += ", \"CurrentPosition\": ";
-    pair(s, st.CurrentPosition);
-    s += ",\n \"ClipWindow\": ";
-    window(s, st.ClipWindow);
-    s += ", \"Origin\": ";
-    pair(s, st.Origin);
-    s += ", \"PlaneSelect\": ";
-    put(s, st.PlaneSelect);
-    s += ", \"WriteMode\": ";
-    s += st.WriteMode == WriteModeId::Xor ? "\"XOR\"" : "\"OR\"";
-    s += ",\n \"ColorMap\": [";
-    for (int i = 0; i < 16; ++i) {
-        if (i) s += ", ";
-        put(s, st.ColorMap[i]);
-    }
-    s += "], \"DisplayOpen\": ";
-    put(s, st.DisplayOpen);
-    s += ",\n \"DrawStateSnapshot\": {\"colour\": ";
-    put(s, st.Snapshot.colour);
-    s += ", \"zoom\": ";
-    put(s, st.Snapshot.zoom);
-    s += ", \"position\": ";
-    pair(s, st.Snapshot.position);
-    s += ", \"window\": ";
-    window(s, st.Snapshot.window);
-    s += ",\n \"origin\": ";
-    pair(s, st.Snapshot.origin);
-    s += "}, \"cursor_x\": ";
-    put(s, st.cursor_x);
-    s += ", \"cursor_y\": ";
-    put(s, st.cursor_y);
-    s += ", \"cursor_visible\": ";
-    put(s, st.cursor_visible);
-    s += ", \"cursor_style\": ";
-    put(s, st.cursor_style);
-    s += ",\n \"cursor_size\": ";
-    put(s, st.cursor_size);
-    s += ", \"alt_symbol_pending\": ";
-    put(s, st.alt_symbol_pending ? 1 : 0);
-    s += ",\n \"ScreenAreaSave\": {\"address\": ";
-    put(s, st.ScreenSave.address);
-    s += ", \"bytes_per_row\": ";
-    put(s, st.ScreenSave.bytes_per_row);
-    s += ", \"rows\": ";
-    put(s, st.ScreenSave.rows);
-    s += ", \"saved\": ";
-    put(s, st.ScreenSave.saved);
-    s += "}}\n";
+    std::string s = "{";
+    visit_fields(st, JsonObject{s});
+    s += "}\n";
     return s;
 }
 

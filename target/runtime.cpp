@@ -56,22 +56,16 @@ namespace pc98 {
 constinit DriverState real_image_state{&g_platform};
 } // namespace pc98
 
-// Where an emulator finds the DriverState and its fields (target/state_layout.h).
-#define PC98_FIELD_OFFSET(field) uint16_t(offsetof(DriverState, field)),
-#define PC98_FIELD_SIZE(field) uint16_t(sizeof(DriverState::field)),
+// Where an emulator finds the DriverState (target/state_layout.h).
 extern "C" __attribute__((section(".state_layout"), used))
 const pc98::target::StateLayout pc98_state_layout = {
     pc98::target::kStateLayoutMagic,
-    uint16_t(pc98::target::kStateFieldCount),
+    uint16_t(pc98::kStateDataBytes),
     uint16_t(sizeof(DriverState)),
     0,
     uint32_t(reinterpret_cast<uintptr_t>(&pc98::real_image_state)),
     uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_bottom)),
-    uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_top)),
-    {PC98_STATE_FIELDS(PC98_FIELD_OFFSET)},
-    {PC98_STATE_FIELDS(PC98_FIELD_SIZE)}};
-#undef PC98_FIELD_OFFSET
-#undef PC98_FIELD_SIZE
+    uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_top))};
 
 // One far call: `number` is the entry (-1 for init_driver), host_ss:host_sp the host stack at
 // the return address. Returns DX:AX as the entry leaves them.

@@ -7,7 +7,9 @@
 // a freshly loaded image; construct it with the Platform it runs on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "pc98gfx/platform.h"
 
@@ -84,9 +86,6 @@ struct DriverState {
 
     uint8_t ColorMap[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     WriteModeId WriteMode = WriteModeId::Or;
-    // The writers that follow WriteMode. The mode entries swap this table; no writer tests the
-    // mode.
-    const Writers* writers = &kOrWriters;
 
     // Cursor.
     int16_t cursor_x = 0;
@@ -105,12 +104,134 @@ struct DriverState {
     // Working storage of single calls: the converted C string (length byte + 255 characters).
     uint8_t TextBuffer[256] = {};
 
-    // Binding to the machine and to the loaded image.
+    // Binding to the machine and to the loaded image, behind all the data: pointers differ in size
+    // between the native build and the 16-bit image, everything before them is laid out alike.
+    // The writers that follow WriteMode: the mode entries swap this table; no writer tests the
+    // mode.
+    const Writers* writers = &kOrWriters;
     Platform* platform = nullptr;
     uint16_t code_segment = 0; // where the image was loaded
     uint16_t data_segment = 0; // the driver's own data segment within the image
 
     explicit constexpr DriverState(Platform* p = nullptr) : platform(p) {}
+};
+
+// The data of the DriverState: every byte before the binding. Both builds compile these
+// assertions, so the record lies alike in the native build and in the 16-bit image, and an
+// engine that runs the image copies its state out as one block.
+inline constexpr size_t kStateDataBytes = 0x220;
+static_assert(offsetof(DriverState, writers) == kStateDataBytes);
+static_assert(
+    offsetof(DriverState, CurrentColor) == 0 && offsetof(DriverState, ZoomFactor) == 0x2 &&
+        offsetof(DriverState, ScaleTableZoom) == 0x4 &&
+        offsetof(DriverState, CurrentPosition) == 0x6 && offsetof(DriverState, ClipWindow) == 0xA &&
+        offsetof(DriverState, Origin) == 0x12 && offsetof(DriverState, Snapshot) == 0x16 &&
+        offsetof(DriverState, ScaleTable) == 0x2A &&
+        offsetof(DriverState, scale_table_entries) == 0x2C &&
+        offsetof(DriverState, DisplayOpen) == 0x2E && offsetof(DriverState, WorkBuffer) == 0x30 &&
+        offsetof(DriverState, WorkBufferUpper) == 0x34 &&
+        offsetof(DriverState, PlaneSelect) == 0x38 && offsetof(DriverState, ColorMap) == 0x39 &&
+        offsetof(DriverState, WriteMode) == 0x49 && offsetof(DriverState, cursor_x) == 0x4A &&
+        offsetof(DriverState, cursor_y) == 0x4C && offsetof(DriverState, cursor_visible) == 0x4E &&
+        offsetof(DriverState, cursor_style) == 0x4F && offsetof(DriverState, cursor_size) == 0x50 &&
+        offsetof(DriverState, ArrowSave) == 0x52 && offsetof(DriverState, ScreenSave) == 0x116 &&
+        offsetof(DriverState, alt_symbol_pending) == 0x11E &&
+        offsetof(DriverState, TextBuffer) == 0x11F,
+    "the DriverState data lies alike in both builds");
+
+// Every field of a state record, once: visit_fields(record, v) calls v(name, field) for each
+// field, in the order of the state file the host tool writes (the fields it leaves out among
+// them). A field that is itself a record is handed over whole; the visitor goes into it with
+// visit_fields again. The JSON of the state file, the tests' state text and the engines' checks
+// are all derived from these lists.
+template <class R> using FieldsOf = std::remove_const_t<R>;
+
+template <class R, class V>
+requires std::is_same_v<FieldsOf<R>, Point16>
+constexpr void visit_fields(R& p, V&& v) {
+    v("x", p.x);
+    v("y", p.y);
+}
+
+template <class R, class V>
+requires std::is_same_v<FieldsOf<R>, Window16>
+constexpr void visit_fields(R& w, V&& v) {
+    v("xmin", w.xmin);
+    v("ymin", w.ymin);
+    v("xmax", w.xmax);
+    v("ymax", w.ymax);
+}
+
+template <class R, class V>
+requires std::is_same_v<FieldsOf<R>, FarPtr>
+constexpr void visit_fields(R& p, V&& v) {
+    v("off", p.off);
+    v("seg", p.seg);
+}
+
+template <class R, class V>
+requires std::is_same_v<FieldsOf<R>, DrawStateSnapshot>
+constexpr void visit_fields(R& s, V&& v) {
+    v("colour", s.colour);
+    v("zoom", s.zoom);
+    v("position", s.position);
+    v("window", s.window);
+    v("origin", s.origin);
+}
+
+template <class R, class V>
+requires std::is_same_v<FieldsOf<R>, ArrowSaveUnder>
+constexpr void visit_fields(R& a, V&& v) {
+    v("address", a.address);
+    v("bytes_per_row", a.bytes_per_row);
+    v("rows", a.rows);
+    v("saved", a.saved);
+    v("and_rows", a.and_rows);
+    v("or_rows", a.or_rows);
+}
+
+template <class R, class V>
+requires std::is_same_v<FieldsOf<R>, ScreenAreaSave>
+constexpr void visit_fields(R& a, V&& v) {
+    v("address", a.address);
+    v("bytes_per_row", a.bytes_per_row);
+    v("rows", a.rows);
+    v("saved", a.saved);
+}
+
+// The data of the DriverState; the binding fields behind it are not state.
+template <class R, class V>
+requires std::is_same_v<FieldsOf<R>, DriverState>
+constexpr void visit_fields(R& st, V&& v) {
+    v("CurrentColor", st.CurrentColor);
+    v("ZoomFactor", st.ZoomFactor);
+    v("ScaleTableZoom", st.ScaleTableZoom);
+    v("ScaleTable", st.ScaleTable);
+    v("scale_table_entries", st.scale_table_entries);
+    v("CurrentPosition", st.CurrentPosition);
+    v("ClipWindow", st.ClipWindow);
+    v("Origin", st.Origin);
+    v("PlaneSelect", st.PlaneSelect);
+    v("WriteMode", st.WriteMode);
+    v("ColorMap", st.ColorMap);
+    v("DisplayOpen", st.DisplayOpen);
+    v("WorkBuffer", st.WorkBuffer);
+    v("WorkBufferUpper", st.WorkBufferUpper);
+    v("DrawStateSnapshot", st.Snapshot);
+    v("cursor_x", st.cursor_x);
+    v("cursor_y", st.cursor_y);
+    v("cursor_visible", st.cursor_visible);
+    v("cursor_style", st.cursor_style);
+    v("cursor_size", st.cursor_size);
+    v("ArrowSave", st.ArrowSave);
+    v("alt_symbol_pending", st.alt_symbol_pending);
+    v("ScreenAreaSave", st.ScreenSave);
+    v("TextBuffer", st.TextBuffer);
+}
+
+// Whether visit_fields goes into a value of type T (a record) rather than handing it over whole.
+template <class T> inline constexpr bool kHasFields = requires(T& t) {
+    visit_fields(t, [](const char*, auto&) {});
 };
 
 } // namespace pc98

@@ -1,43 +1,42 @@
-// A text form of the DriverState fields that entries set, for comparing two states in tests with a
-// readable difference on failure: EXPECT_EQ(state_text(before), state_text(after)).
+// A text form of every DriverState field (from visit_fields) and of the writers in use, for
+// comparing two states in tests with a readable difference on failure:
+// EXPECT_EQ(state_text(before), state_text(after)).
 #pragma once
 
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "pc98gfx/driver_state.h"
 
 namespace pc98::testing {
 
+// One line per field, records written field by field under their dotted name.
+struct StateLines {
+    std::ostringstream& o;
+    std::string prefix;
+
+    template <class T> void operator()(const char* name, const T& v) {
+        if constexpr (kHasFields<const T>) {
+            visit_fields(v, StateLines{o, prefix + name + "."});
+        } else {
+            o << prefix << name;
+            if constexpr (std::is_array_v<T>)
+                for (auto c : v)
+                    o << " " << +c;
+            else if constexpr (std::is_enum_v<T>)
+                o << " " << +std::underlying_type_t<T>(v);
+            else
+                o << " " << +v;
+            o << "\n";
+        }
+    }
+};
+
 inline std::string state_text(const DriverState& st) {
     std::ostringstream o;
-    auto p = [&](Point16 v) { o << "(" << v.x << "," << v.y << ")"; };
-    auto w = [&](Window16 v) {
-        o << "(" << v.xmin << "," << v.ymin << "," << v.xmax << "," << v.ymax << ")";
-    };
-    o << "CurrentColor " << int(st.CurrentColor) << "\nZoomFactor " << st.ZoomFactor
-      << "\nScaleTableZoom " << st.ScaleTableZoom << "\nCurrentPosition ";
-    p(st.CurrentPosition);
-    o << "\nClipWindow ";
-    w(st.ClipWindow);
-    o << "\nOrigin ";
-    p(st.Origin);
-    o << "\nSnapshot " << int(st.Snapshot.colour) << " " << st.Snapshot.zoom << " ";
-    p(st.Snapshot.position);
-    w(st.Snapshot.window);
-    p(st.Snapshot.origin);
-    o << "\nScaleTable " << st.ScaleTable << "\nDisplayOpen " << int(st.DisplayOpen)
-      << "\nWorkBuffer " << st.WorkBuffer.seg << ":" << st.WorkBuffer.off << "\nWorkBufferUpper "
-      << st.WorkBufferUpper.seg << ":" << st.WorkBufferUpper.off << "\nPlaneSelect "
-      << int(st.PlaneSelect) << "\nColorMap";
-    for (uint8_t c : st.ColorMap)
-        o << " " << int(c);
-    o << "\nWriteMode " << (st.WriteMode == WriteModeId::Or ? "OR" : "XOR") << "\nwriters "
-      << static_cast<const void*>(st.writers) << "\ncursor " << st.cursor_x << " " << st.cursor_y
-      << " " << int(st.cursor_visible) << " " << int(st.cursor_style) << " " << st.cursor_size
-      << "\nScreenSave " << st.ScreenSave.address << " " << st.ScreenSave.bytes_per_row << " "
-      << st.ScreenSave.rows << " " << int(st.ScreenSave.saved) << "\nalt_symbol_pending "
-      << int(st.alt_symbol_pending) << "\n";
+    visit_fields(st, StateLines{o, ""});
+    o << "writers " << static_cast<const void*>(st.writers) << "\n";
     return o.str();
 }
 
