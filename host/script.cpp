@@ -16,8 +16,21 @@ namespace {
 
 constexpr int kNoEntry = -2;
 
+// What a byte is to the scanner: a blank, or a byte that ends a token (a blank or '#').
+constexpr uint8_t kBlank = 1, kEndsToken = 2;
+constexpr auto kByteClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (char c : {' ', '\t', '\r', '\v', '\f'})
+        t[uint8_t(c)] = kBlank | kEndsToken;
+    t['#'] = kEndsToken;
+    return t;
+}();
+
 bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return kByteClass[uint8_t(c)] & kBlank;
+}
+bool ends_token_byte(char c) {
+    return kByteClass[uint8_t(c)] & kEndsToken;
 }
 
 int hex_digit(char c) {
@@ -183,6 +196,21 @@ constexpr NameTable make_name_table() {
 
 constexpr NameTable kNameTable = make_name_table();
 
+// The entry for a name whose first kNameBytes bytes are `k` and whose length is `size`.
+int entry_by_key(const NameKey& k, size_t size) {
+    if (size == 0 || size > kNameBytes) return kNoEntry;
+    const int8_t i = kNameTable.slots[kNameTable.slot(k)];
+    if (i < 0 || kNames[i].size() != size || !(kNameTable.keys[i] == k)) return kNoEntry;
+    return i == kEntryCount ? kInitDriver : i;
+}
+
+// The number of arguments of each entry.
+constexpr uint8_t kArgCount[] = {
+#define PC98_ENTRY_ARGS(num, name, bytes, result, kinds, names, params) uint8_t(sizeof(kinds) - 1),
+    PC98_ENTRY_LIST(PC98_ENTRY_ARGS)
+#undef PC98_ENTRY_ARGS
+};
+
 // Edit distance (insertions, deletions, substitutions, transpositions of neighbours) between a
 // name as typed, compared without case, and an entry name; names are short.
 unsigned distance(std::string_view typed, std::string_view name) {
@@ -234,8 +262,8 @@ class LineParser {
 
     bool parse() {
         if (at_end()) return true;
-        size_t name_start = pos_;
-        while (pos_ < line_.size() && !is_blank(line_[pos_]) && line_[pos_] != '#')
+        const size_t name_start = pos_;
+        while (!ends_token(pos_))
             ++pos_;
         std::string_view name = line_.substr(name_start, pos_ - name_start);
         int entry = entry_by_name(name);
@@ -272,11 +300,9 @@ class LineParser {
     }
     bool at_end() {
         skip_blanks();
-        return pos_ >= line_.size() || line_[pos_] == '#';
+        return ends_token(pos_);
     }
-    bool ends_token(size_t i) const {
-        return i >= line_.size() || is_blank(line_[i]) || line_[i] == '#';
-    }
+    bool ends_token(size_t i) const { return i >= line_.size() || ends_token_byte(line_[i]); }
 
     TokenClass classify() const {
         char c = line_[pos_];
@@ -298,7 +324,7 @@ class LineParser {
     }
 
     bool entry_args(const EntryInfo& e, Call& call) {
-        unsigned n = unsigned(std::strlen(e.kinds));
+        const unsigned n = kArgCount[e.number];
         for (unsigned k = 0; k < n; ++k) {
             // What argument k is, for a message; built only on a fault.
             auto what = [&] {
@@ -574,12 +600,10 @@ class LineParser {
 } // namespace
 
 int entry_by_name(std::string_view name) {
-    if (name.empty() || name.size() > kNameBytes) return kNoEntry;
+    if (name.size() > kNameBytes) return kNoEntry;
     NameKey k{};
     std::memcpy(k.w, name.data(), name.size());
-    const int8_t i = kNameTable.slots[kNameTable.slot(k)];
-    if (i < 0 || kNames[i].size() != name.size() || !(kNameTable.keys[i] == k)) return kNoEntry;
-    return i == kEntryCount ? kInitDriver : i;
+    return entry_by_key(k, name.size());
 }
 
 std::string printable(std::string_view s) {
