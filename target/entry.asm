@@ -12,7 +12,7 @@
 ;   4. back on the host stack, puts AX and DX into the saved EAX and EDX, restores the rest (FS
 ;      and GS too) and leaves through the header's far-return stub for the entry's argument
 ;      bytes (RETF n).
-; The C++ code reaches everything outside the image through FS and GS, each access loading the
+; The C++ code reaches everything outside the image through GS, each access loading the
 ; segment it needs (pc98gfx/platform.h), with offsets below 64 KiB. Nothing here or there
 ; switches modes, loads a descriptor or runs a privileged instruction: the image runs the same in
 ; real mode and in virtual-8086 mode under a memory manager. It needs a 386 (32-bit registers,

@@ -2,8 +2,8 @@
 // procedure that the entry code of target/entry.asm calls for every far call.
 //
 // The Platform of the real image holds no memory pointer: the accessors of pc98gfx/platform.h
-// reach the planes, text memory, the DOS blocks and host far pointers through FS and GS with
-// 16-bit offsets, and the driver's own data through DS = the image. DOS and the BIOS are the
+// reach the planes, text memory, the DOS blocks and host far pointers through GS with 16-bit
+// offsets, and the driver's own data through DS = the image. DOS and the BIOS are the
 // software interrupts themselves.
 //
 // Also here: the few library routines that the compiler emits calls to (memset, memcpy,

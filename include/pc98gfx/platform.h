@@ -23,10 +23,10 @@
 // The native build implements the accessors over the simulated megabyte (Platform::memory):
 // MemPtr is a plain byte pointer and every accessor compiles to a plain load or store. The
 // 16-bit build (PC98_REAL_MODE) has no flat memory: DS = ES = SS = the image (ES stays equal to
-// DS, as the compiler's string instructions expect), and each access loads the segment into a
-// segment register of its own and uses the 16-bit offset, FS for the far pointers, GS for
-// MemPtr and the planes. This header is the only place that knows; nothing here needs a
-// protected-mode feature, so the image runs alike in real mode and in virtual-8086 mode.
+// DS, as the compiler's string instructions expect), and each access loads the segment into GS
+// and uses the 16-bit offset (FS stays free). This header is the only place that knows; nothing
+// here needs a protected-mode feature, so the image runs alike in real mode and in virtual-8086
+// mode.
 //
 // Everything here is freestanding: no exceptions, no heap, no library calls.
 #pragma once
@@ -90,17 +90,9 @@ struct Platform {
 
 #if defined(PC98_REAL_MODE)
 
-// The 16-bit accessors: one byte through FS (far pointers) or GS (MemPtr and the planes), the
-// segment loaded by the access itself, the offset a 16-bit value.
+// The 16-bit accessors: one byte through GS, the segment loaded by the access itself, the offset
+// a 16-bit value.
 namespace real {
-inline uint8_t fs_read8(uint16_t seg, uint16_t off) {
-    uint8_t v;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0" : "=q"(v) : "rm"(seg), "r"(uint32_t(off)));
-    return v;
-}
-inline void fs_write8(uint16_t seg, uint16_t off, uint8_t v) {
-    asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%k1)" ::"rm"(seg), "r"(uint32_t(off)), "qi"(v));
-}
 inline uint8_t gs_read8(uint16_t seg, uint16_t off) {
     uint8_t v;
     asm volatile("movw %w1, %%gs\n\tmovb %%gs:(%k2), %0" : "=q"(v) : "rm"(seg), "r"(uint32_t(off)));
@@ -157,14 +149,14 @@ inline MemPtr far_bytes(const Platform&, FarPtr a) {
     return {a.seg, a.off};
 }
 inline uint8_t far_read8(const Platform&, FarPtr a) {
-    return real::fs_read8(a.seg, a.off);
+    return real::gs_read8(a.seg, a.off);
 }
 // No run is read in place here: the callers take their far_read8 path.
 inline const uint8_t* far_span(const Platform&, FarPtr, uint32_t) {
     return nullptr;
 }
 inline void far_write8(const Platform&, FarPtr a, uint8_t v) {
-    real::fs_write8(a.seg, a.off, v);
+    real::gs_write8(a.seg, a.off, v);
 }
 
 #else
