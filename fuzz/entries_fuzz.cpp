@@ -151,7 +151,10 @@ struct Harness {
     }
 
     void check(const sim::CallResult& r, int entry) {
-        if (!r.ok) finding(std::string("entry ") + std::to_string(entry) + ": " + r.error);
+        // A call whose out-pointers name the driver's image or the call's frame is refused by
+        // the harness before the driver runs: the host's misuse, not a finding.
+        if (!r.ok && r.error.rfind("host misuse:", 0) != 0)
+            finding(std::string("entry ") + std::to_string(entry) + ": " + r.error);
         ++totals().calls;
     }
 
@@ -166,8 +169,8 @@ struct Harness {
                 args.emplace_back(int32_t(word(in)));
         }
         if (trace) std::fprintf(stderr, "%s\n", call_text(n, args).c_str());
-        // Through the EntryTable offsets learnt at loading: a pointer the host passes may name
-        // the driver's own image, and the driver writes through it as told.
+        // Through the EntryTable offsets learnt at loading. An out-pointer the host passes may
+        // name the driver's own image: the harness refuses that call.
         const uint16_t sp = s.sp();
         for (const sim::Arg& a : args) {
             if (a.is_far)
@@ -269,6 +272,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const pc98::fuzz::InputScope scope(data, size);
     pc98::fuzz::Reader in(data, size);
     pc98::fuzz::Harness h;
     h.run(in);

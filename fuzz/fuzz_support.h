@@ -73,6 +73,43 @@ inline Totals& totals() {
     std::abort();
 }
 
+// PC98_FUZZ_REGIONS=FILE: one line in FILE for every input run, the input's FNV-1a 64-bit hash in
+// hexadecimal, then the numbers of the driver core's code regions that input executed. fuzz/run.sh
+// --minimize runs the corpus with it and keeps the fewest inputs that together execute every region
+// the whole corpus reaches. Each target opens an InputScope around its input.
+inline std::FILE* region_log() {
+    static std::FILE* f = [] {
+        const char* path = std::getenv("PC98_FUZZ_REGIONS");
+        return path ? std::fopen(path, "w") : nullptr;
+    }();
+    return f;
+}
+
+struct InputScope {
+    InputScope(const uint8_t* data, size_t size) {
+        if (region_log() == nullptr) return;
+        hash_ = 0xcbf29ce484222325ull;
+        for (size_t i = 0; i < size; ++i)
+            hash_ = (hash_ ^ data[i]) * 0x100000001b3ull;
+        for (uint64_t* p = __start___llvm_prf_cnts; p < __stop___llvm_prf_cnts; ++p)
+            *p = 0;
+    }
+    ~InputScope() {
+        std::FILE* f = region_log();
+        if (f == nullptr) return;
+        std::fprintf(f, "%016llx", (unsigned long long)hash_);
+        for (const uint64_t* p = __start___llvm_prf_cnts; p < __stop___llvm_prf_cnts; ++p)
+            if (*p != 0) std::fprintf(f, " %zu", size_t(p - __start___llvm_prf_cnts));
+        std::fputc('\n', f);
+        std::fflush(f);
+    }
+    InputScope(const InputScope&) = delete;
+    InputScope& operator=(const InputScope&) = delete;
+
+  private:
+    uint64_t hash_ = 0;
+};
+
 inline void install(const char* what) {
     totals().what = what;
     sim::WriteGuard::set_enabled_by_default(true);

@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const pc98::fuzz::InputScope scope(data, size);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     pc98::host::Script script;
     pc98::host::ParseError err;
