@@ -18,8 +18,8 @@ template <class R> constexpr char result_kind() {
 }
 } // namespace
 
-#define PC98_ENTRY_INFO(num, name, bytes, result, kinds, names, params)                            \
-    EntryInfo{num, #name, bytes, kinds, names, result_kind<result>()},
+#define PC98_ENTRY_INFO(num, name, bytes, result, kinds, names, contract, params)                  \
+    EntryInfo{num, #name, bytes, kinds, names, result_kind<result>(), contract},
 const EntryInfo kEntryInfo[kEntryCount] = {PC98_ENTRY_LIST(PC98_ENTRY_INFO)};
 #undef PC98_ENTRY_INFO
 

@@ -93,13 +93,13 @@ template <auto F> void thunk(DriverState& st, FarCallRegs& r) {
 using Thunk = void (*)(DriverState&, FarCallRegs&);
 
 // The generated unpacking must remove exactly the argument bytes of the EntryTable.
-#define PC98_CHECK_BYTES(num, name, bytes, result, kinds, names, params)                           \
+#define PC98_CHECK_BYTES(num, name, bytes, result, kinds, names, contract, params)                 \
     static_assert(stack_bytes(&name) == bytes, #name ": argument bytes");
 PC98_ENTRY_LIST(PC98_CHECK_BYTES)
 #undef PC98_CHECK_BYTES
 static_assert(stack_bytes(&init_driver) == 4);
 
-#define PC98_THUNK(num, name, bytes, result, kinds, names, params) &thunk<&name>,
+#define PC98_THUNK(num, name, bytes, result, kinds, names, contract, params) &thunk<&name>,
 constexpr std::array<Thunk, kEntryCount> kThunks = {PC98_ENTRY_LIST(PC98_THUNK)};
 #undef PC98_THUNK
 

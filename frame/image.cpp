@@ -42,7 +42,7 @@ constexpr std::array<uint8_t, kImageBytes> build_image() {
 
     // The code area: the far return of init_driver and of each entry.
     put_far_return(im, kInitDriverOffset, 4);
-#define PC98_IMAGE_RETURN(num, name, bytes, result, kinds, names, params)                          \
+#define PC98_IMAGE_RETURN(num, name, bytes, result, kinds, names, contract, params)                \
     put_far_return(im, kEntryOffsets[num], bytes);
     PC98_ENTRY_LIST(PC98_IMAGE_RETURN)
 #undef PC98_IMAGE_RETURN

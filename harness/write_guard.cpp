@@ -19,35 +19,16 @@ uint64_t g_most_work = 0;
 
 constexpr size_t kListedFindings = 8; // findings spelled out in one report
 
-// The bytes of each out-pointer the entry may write, one mask per 'o' argument in order: bit i
-// stands for byte i from the pointer.
-struct OutAreas {
-    int entry;
-    uint16_t masks[2];
-};
-constexpr OutAreas kOutAreas[] = {
-    {kInitDriverEntry, {0x033F, 0}}, // HostBlock: reply_code, entry_table, color_count
-    {0, {0x0003, 0x0001}},           // open_display: work_segment word, status byte
-    {2, {0x0003, 0x0001}},           // alloc_buffers: the same
-    {6, {0x0003, 0x0003}},           // get_screen_extent: largest column, largest row
-    {51, {0x003F, 0}},               // capture_band: the 6-byte BandDescriptor
-};
-
-const uint16_t* out_masks(int entry) {
-    for (const OutAreas& o : kOutAreas)
-        if (o.entry == entry) return o.masks;
-    return nullptr;
-}
-
 } // namespace
 
+const EntryContract& entry_contract(int entry) {
+    static constexpr EntryContract kNone{};
+    if (entry == kInitDriverEntry) return kInitDriverContract;
+    return entry >= 0 && entry < kEntryCount ? kEntryInfo[entry].contract : kNone;
+}
+
 uint16_t out_area_bytes(int entry, size_t k) {
-    const uint16_t* masks = out_masks(entry);
-    if (masks == nullptr || k >= 2) return 0;
-    uint16_t n = 0;
-    for (uint16_t m = masks[k]; m != 0; m = uint16_t(m >> 1))
-        ++n;
-    return n;
+    return k < 2 ? pc98::out_area_bytes(entry_contract(entry).out_masks[k]) : uint16_t(0);
 }
 
 namespace {
@@ -76,6 +57,21 @@ std::string entry_text(int entry) {
 }
 
 } // namespace
+
+void contract_regions(int entry, const FarPtr* out_areas, size_t count,
+                      std::vector<LinearRange>& out) {
+    const EntryContract& c = entry_contract(entry);
+    if (c.flags & kTextMemory) {
+        out.push_back({kTextChars, kTextChars + kTextBytes});
+        out.push_back({kTextAttrs, kTextAttrs + kTextBytes});
+    }
+    for (size_t k = 0; k < count && k < 2; ++k)
+        for (uint16_t i = 0; i < 16; ++i)
+            if (c.out_masks[k] >> i & 1) {
+                const uint32_t a = linear(far_add(out_areas[k], i));
+                out.push_back({a, a + 1});
+            }
+}
 
 WriteGuard::WriteGuard(Machine& machine) : machine_(machine), snapshot_(kAddressSpaceSize) {}
 
@@ -109,9 +105,7 @@ void WriteGuard::begin(DriverState& st, int entry, const FarPtr* out_areas, size
     findings_.clear();
     suppressed_ = 0;
     out_areas_.clear();
-    const uint16_t* masks = out_masks(entry);
-    for (size_t i = 0; i < count; ++i)
-        out_areas_.push_back({out_areas[i], masks && i < 2 ? masks[i] : uint16_t(0)});
+    out_areas_.assign(out_areas, out_areas + count);
     std::memcpy(snapshot_.data(), machine_.memory(), kAddressSpaceSize);
     // Every DOS and BIOS call of the driver passes through the guard while the call runs.
     saved_platform_ = st.platform;
@@ -207,10 +201,7 @@ bool WriteGuard::holds(uint16_t segment, uint32_t bytes) const {
 void WriteGuard::allowed_ranges(std::vector<Range>& out) const {
     out.clear();
     out.push_back({kPlanesBegin, kPlanesEnd});
-    if (entry_ == 0 || entry_ == 1) { // open_display, close_display clear the text screen
-        out.push_back({kTextChars, kTextChars + kTextBytes});
-        out.push_back({kTextAttrs, kTextAttrs + kTextBytes});
-    }
+    contract_regions(entry_, out_areas_.data(), out_areas_.size(), out);
     // The driver's own data.
     const uint32_t data = uint32_t(st_->data_segment) << 4;
     out.push_back({data, std::min<uint32_t>(data + frame::kDataLastOffset + 1, kAddressSpaceSize)});
@@ -224,12 +215,6 @@ void WriteGuard::allowed_ranges(std::vector<Range>& out) const {
         const uint32_t b = uint32_t(st_->WorkBuffer.seg) << 4;
         out.push_back({b, std::min<uint32_t>(b + kWorkBufferBytes, kAddressSpaceSize)});
     }
-    for (const auto& [p, mask] : out_areas_)
-        for (uint16_t i = 0; i < 16; ++i)
-            if (mask >> i & 1) {
-                const uint32_t a = linear(far_add(p, i));
-                out.push_back({a, a + 1});
-            }
     std::sort(out.begin(), out.end(), [](Range a, Range b) { return a.begin < b.begin; });
 }
 

@@ -39,15 +39,31 @@
 #include <vector>
 
 #include "pc98gfx/driver_state.h"
+#include "pc98gfx/entries.h"
 #include "platform/machine.h"
 
 namespace pc98::sim {
 
 inline constexpr int kInitDriverEntry = -1; // the entry number the guard uses for init_driver
 
-// The bytes from the k-th out-pointer of `entry` (0..51 or kInitDriverEntry) on that the call may
-// write: 10 for the HostBlock, 6 for the BandDescriptor, 2 for a word, 1 for the status byte.
+// The call contract of `entry` (0..51 or kInitDriverEntry), from the entry list.
+const EntryContract& entry_contract(int entry);
+
+// The bytes from the k-th out-pointer of `entry` on that the call may write: 10 for the HostBlock,
+// 6 for the BandDescriptor, 2 for a word, 1 for the status byte.
 uint16_t out_area_bytes(int entry, size_t k);
+
+// A range of linear addresses, end exclusive.
+struct LinearRange {
+    uint32_t begin, end;
+};
+
+// What the contract of `entry` lets one call write beyond the planes, the driver's data and its
+// blocks: the bytes of its out-areas (the far pointers of its `o` arguments, in argument order)
+// and, for the entries that clear the text screen, the text memory. The write guard and the
+// strict x86 engine both allow exactly these; appended to `out`.
+void contract_regions(int entry, const FarPtr* out_areas, size_t count,
+                      std::vector<LinearRange>& out);
 
 class WriteGuard {
   public:
@@ -95,9 +111,7 @@ class WriteGuard {
     uint64_t last_work() const { return last_work_; }
 
   private:
-    struct Range {
-        uint32_t begin, end; // linear, end exclusive
-    };
+    using Range = LinearRange;
     static void dos_thunk(Platform& p, Regs& r);
     static void bios_thunk(Platform& p, Regs& r);
     static void interrupts_thunk(Platform& p, bool on);
@@ -116,7 +130,7 @@ class WriteGuard {
     Platform* saved_platform_ = nullptr;
     DriverState* st_ = nullptr;
     int entry_ = 0;
-    std::vector<std::pair<FarPtr, uint16_t>> out_areas_; // pointer, byte mask of its bytes
+    std::vector<FarPtr> out_areas_; // the call's out-pointers, in argument order
     std::vector<std::string> findings_;
     size_t suppressed_ = 0; // findings beyond the ones listed
     bool active_ = false;

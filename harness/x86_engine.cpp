@@ -279,8 +279,8 @@ class X86Engine final : public FarCallEngine {
             allow(a, a + 1, write);
         }
     }
-    void plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const char* kinds,
-                     const char* names, uint16_t arg_bytes, bool init);
+    void plan_strict(uint16_t cs, const frame::FarCallRegs& regs, int entry, const char* kinds,
+                     uint16_t arg_bytes);
     // Reads are checked by page: every 4 KiB page that no allowed range touches is unmapped for
     // the call. (Unicorn 2.0 cannot hook reads in 16-bit mode without breaking far returns, which
     // then resume at a wrong IP; writes are hooked and checked byte by byte.)
@@ -415,15 +415,8 @@ void X86Engine::serve(uint8_t vector) {
     set_reg(UC_X86_REG_EFLAGS, flags);
 }
 
-// Bytes an out-pointer of the EntryTable names, by argument name.
-uint16_t out_bytes(std::string_view name) {
-    if (name == "status") return 1;
-    if (name == "band") return 6; // BandDescriptor: far pointer and bytes per row
-    return 2;                     // work_segment, max_x, max_y
-}
-
-void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const char* kinds,
-                            const char* names, uint16_t arg_bytes, bool init) {
+void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, int entry,
+                            const char* kinds, uint16_t arg_bytes) {
     allowed_.clear();
     const uint32_t image = uint32_t(cs) << 4;
     allow(image, image + uint32_t(image_.size()), true);
@@ -440,27 +433,21 @@ void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const c
             allow(a, a + 1, true);
         }
     }
-    allow(0xA0000, 0xA0000 + 4000, true); // text characters
-    allow(0xA2000, 0xA2000 + 4000, true); // text attributes
-    allow(0xA8000, 0xC0000, true);        // the three plane windows
+    allow(0xA8000, 0xC0000, true); // the three plane windows
     for (const auto& [seg, paragraphs] : blocks_)
         allow(uint32_t(seg) << 4, (uint32_t(seg) + paragraphs) << 4, true);
 
-    // The pointer arguments, from the last (next to the return address) to the first.
-    std::vector<std::string_view> arg_names;
-    for (std::string_view n = names; !n.empty();) {
-        const size_t blank = n.find(' ');
-        arg_names.push_back(n.substr(0, blank));
-        n = blank == std::string_view::npos ? std::string_view{} : n.substr(blank + 1);
-    }
+    // The pointer arguments, from the last (next to the return address) to the first: the data
+    // ones to read, the out-areas to write as far as the contract says.
     const Platform& p = m_->platform();
     FarPtr at{uint16_t(regs.sp + 4), regs.ss};
+    std::vector<FarPtr> outs;
     for (size_t k = std::strlen(kinds); k-- > 0;) {
         const char kind = kinds[k];
         if (kind == 'd' || kind == 'o') {
             const FarPtr ptr{far_read16(p, at), far_read16(p, far_add(at, 2))};
             if (kind == 'o')
-                allow_far(ptr, init ? 10 : out_bytes(arg_names[k]), true);
+                outs.insert(outs.begin(), ptr);
             else
                 allow(uint32_t(ptr.seg) << 4, (uint32_t(ptr.seg) << 4) + 0x10000, false);
             at = far_add(at, 4);
@@ -468,6 +455,10 @@ void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, const c
             at = far_add(at, 2);
         }
     }
+    std::vector<LinearRange> contract;
+    contract_regions(entry, outs.data(), outs.size(), contract);
+    for (const LinearRange& r : contract)
+        allow(r.begin, r.end, true);
     allow(kReturnLinear, kReturnLinear + 1, false); // where the call ends
     protect_pages();
 }
@@ -485,12 +476,12 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     const bool init = frame::far_call_target(offset, &number) == frame::FarCallTarget::InitDriver;
     const uint16_t arg_bytes = init ? 4 : kEntryInfo[number].arg_bytes;
     const char* kinds = init ? "o" : kEntryInfo[number].kinds;
-    const char* names = init ? "block" : kEntryInfo[number].arg_names;
 
     const Platform& p = m_->platform();
     const uint16_t ret_ip = far_read16(p, {regs.sp, regs.ss});
     const uint16_t ret_cs = far_read16(p, {uint16_t(regs.sp + 2), regs.ss});
-    if (options_.strict) plan_strict(cs, regs, kinds, names, arg_bytes, init);
+    const int entry = init ? kInitDriverEntry : number;
+    if (options_.strict) plan_strict(cs, regs, entry, kinds, arg_bytes);
 
     const Canaries c;
     const uint16_t host_ds = regs.ss;
@@ -553,8 +544,9 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     check("DS", host_ds, reg(UC_X86_REG_DS), 4);
     check("ESI", c.esi, reg(UC_X86_REG_ESI), 8);
     check("EBP", c.ebp, reg(UC_X86_REG_EBP), 8);
-    if (!init) {
-        if (name != "wide_line_rel") check("EBX", c.ebx, reg(UC_X86_REG_EBX), 8);
+    const uint8_t may_change = entry_contract(entry).flags;
+    if (!(may_change & kMayChangeBx)) check("EBX", c.ebx, reg(UC_X86_REG_EBX), 8);
+    if (!(may_change & kMayChangeCxDi)) {
         check("ECX", c.ecx, reg(UC_X86_REG_ECX), 8);
         check("EDI", c.edi, reg(UC_X86_REG_EDI), 8);
     }

@@ -38,13 +38,12 @@ void append_far(std::string& s, FarPtr p) {
     append_hex4(s, p.off);
 }
 
-// How the runner reads back an `@` argument, by its EntryTable name.
+// How the runner reads back an `@` argument, by the size of its area in the entry's contract.
 enum class OutKind : uint8_t { Word, Byte, Band };
 
-OutKind out_kind(std::string_view name) {
-    if (name == "status") return OutKind::Byte;
-    if (name == "band") return OutKind::Band;
-    return OutKind::Word;
+OutKind out_kind(uint16_t mask) {
+    const uint16_t bytes = out_area_bytes(mask);
+    return bytes == 1 ? OutKind::Byte : bytes == 6 ? OutKind::Band : OutKind::Word;
 }
 
 // What the runner knows of one entry, prepared once per run from kEntryInfo.
@@ -68,10 +67,11 @@ struct Plans {
             p.result = info.result;
             p.prints = info.result != 'v' || std::strchr(info.kinds, 'o') != nullptr;
             std::string_view names = info.arg_names;
-            for (size_t k = 0; info.kinds[k] && k < 9; ++k) {
+            for (size_t k = 0, outs = 0; info.kinds[k] && k < 9; ++k) {
                 size_t sp = names.find(' ');
                 p.arg_names[k] = names.substr(0, sp);
-                p.out[k] = out_kind(p.arg_names[k]);
+                if (info.kinds[k] == 'o' && outs < 2)
+                    p.out[k] = out_kind(info.contract.out_masks[outs++]);
                 names = sp == std::string_view::npos ? std::string_view{} : names.substr(sp + 1);
             }
         }

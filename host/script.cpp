@@ -140,7 +140,7 @@ const char* class_words(TokenClass c) {
 
 // The entry names, in EntryTable order, then init_driver.
 constexpr std::string_view kNames[] = {
-#define PC98_ENTRY_NAME(num, name, bytes, result, kinds, names, params) #name,
+#define PC98_ENTRY_NAME(num, name, bytes, result, kinds, names, contract, params) #name,
     PC98_ENTRY_LIST(PC98_ENTRY_NAME)
 #undef PC98_ENTRY_NAME
         "init_driver"};

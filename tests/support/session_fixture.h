@@ -27,7 +27,7 @@ namespace pc98::testing {
 // The EntryTable number of the entry procedure F.
 template <auto F> int entry_number_of() {
     using Any = void (*)();
-#define PC98_FIND_ENTRY(num, name, bytes, result, kinds, names, params)                            \
+#define PC98_FIND_ENTRY(num, name, bytes, result, kinds, names, contract, params)                  \
     if (reinterpret_cast<Any>(F) == reinterpret_cast<Any>(&name)) return num;
     PC98_ENTRY_LIST(PC98_FIND_ENTRY)
 #undef PC98_FIND_ENTRY
