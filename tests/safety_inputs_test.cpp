@@ -318,9 +318,11 @@ TEST(SafetyHostMisuse, OutPointersIntoTheDriverOrTheCallFrameAreRefusedOnEveryEn
     std::vector<std::pair<std::string, std::shared_ptr<sim::FarCallEngine>>> engines = {
         {"native", nullptr}};
     std::string why;
-    sim::X86Options strict;
-    strict.strict = true;
-    if (auto x86 = sim::make_x86_engine(strict, &why)) engines.emplace_back("x86-strict", x86);
+    for (const char* name : {"x86-strict", "x86-v86"}) {
+        sim::X86Options o;
+        sim::x86_options_for(name, o);
+        if (auto x86 = sim::make_x86_engine(o, &why)) engines.emplace_back(name, x86);
+    }
     for (const auto& [engine_name, engine] : engines) {
         sim::SessionOptions o;
         o.engine = engine;
