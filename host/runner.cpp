@@ -158,7 +158,7 @@ class Runner {
 
     void entry_call(const Call& c) {
         const EntryPlan& p = plans().e[c.entry];
-        const uint32_t* a = &script_.args[c.first_arg];
+        const uint32_t* a = script_.args.data() + c.first_arg; // past the end when no arguments
         const size_t mark = s_.host_mark();
         const uint16_t sp = s_.sp();
         FarPtr out_at[9];

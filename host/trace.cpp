@@ -64,7 +64,7 @@ void Trace::after_call(const CallRecord& rec) {
         if (c->arg_count > 1) t += " COUNT=" + std::to_string(a[1] & 0xFFFF);
     } else {
         t += kEntryInfo[c->entry].name;
-        const uint32_t* a = &script_.args[c->first_arg];
+        const uint32_t* a = script_.args.data() + c->first_arg; // past the end when none
         for (unsigned k = 0; k < c->arg_count; ++k) {
             t += ' ';
             t += argument_name(c->entry, k);
