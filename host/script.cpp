@@ -140,7 +140,7 @@ const char* class_words(TokenClass c) {
 
 // The entry names, in EntryTable order, then init_driver.
 constexpr std::string_view kNames[] = {
-#define PC98_ENTRY_NAME(num, name, bytes, result, kinds, names, contract, params) #name,
+#define PC98_ENTRY_NAME(num, name, ...) #name,
     PC98_ENTRY_LIST(PC98_ENTRY_NAME)
 #undef PC98_ENTRY_NAME
         "init_driver"};
@@ -206,7 +206,7 @@ int entry_by_key(const NameKey& k, size_t size) {
 
 // The number of arguments of each entry.
 constexpr uint8_t kArgCount[] = {
-#define PC98_ENTRY_ARGS(num, name, bytes, result, kinds, names, params) uint8_t(sizeof(kinds) - 1),
+#define PC98_ENTRY_ARGS(num, name, bytes, result, kinds, ...) uint8_t(sizeof(kinds) - 1),
     PC98_ENTRY_LIST(PC98_ENTRY_ARGS)
 #undef PC98_ENTRY_ARGS
 };
