@@ -89,7 +89,11 @@ constexpr const char* kRunHelp =
     "Integers are decimal or 0x-hexadecimal (-32768..65535); data is \"text\", p\"text\",\n"
     "{hex bytes} or [words]; @ is a pointer the driver writes. A malformed script is refused\n"
     "before any call (FILE:LINE:COLUMN: what was expected; exit status 2) and no file is\n"
-    "written.\n";
+    "written.\n"
+    "\n"
+    "A FILE of '-' is standard output; the result lines then go to standard error. The\n"
+    "files are written together after the last call, or none of them: a file that is the\n"
+    "script, or another output, or has no write permission is refused before any call.\n";
 
 constexpr const char* kDemoHelp =
     "Usage: pc98gfx demo [--png FILE] [--scale N] [--engine NAME] [--image FILE]\n"

@@ -93,6 +93,8 @@ TEST_F(Outputs, EveryKindOfTarget) {
          "", ""},
         {"a full device", "\"$TOOL\" run s.calls --state /dev/full >.stdout", 1, "", "results"},
         {"results on a full device", "\"$TOOL\" run s.calls >/dev/full", 1, "", ""},
+        {"help on a full device", "\"$TOOL\" --help >/dev/full", 1, "", ""},
+        {"a call list on a full device", "\"$TOOL\" compile s.calls -o - >/dev/full", 1, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
