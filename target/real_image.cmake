@@ -15,8 +15,10 @@ option(PC98_BUILD_REAL_IMAGE "Build the real 16-bit image when its tools are pre
   ${PROJECT_IS_TOP_LEVEL})
 option(PC98_USE_UNICORN "Build the x86 engine when libunicorn is present" ON)
 
+# -mregparm=3: the first three arguments of every call in registers (smaller calls and
+# prologues); the procedures that the assembly code calls or defines are declared regparm(0).
 set(PC98_REAL_FLAGS
-  -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
+  -m16 -march=i386 -Os -mregparm=3 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fno-threadsafe-statics -fno-use-cxa-atexit -mno-mmx -mno-sse -mno-sse2 -mno-80387
   -mpreferred-stack-boundary=2 -fcf-protection=none -fno-tree-loop-distribute-patterns
@@ -27,8 +29,9 @@ if(PC98_WERROR)
 endif()
 
 # The image may not grow past this many bytes: the link fails beyond it. It is the size reached
-# with one body per writer (51,152 bytes) and a little room; raise it only for a reason.
-set(PC98_REAL_IMAGE_BUDGET 52000 CACHE STRING "Largest size of the real image in bytes")
+# with one body per writer and arguments in registers (48,832 bytes) and a little room; raise it
+# only for a reason.
+set(PC98_REAL_IMAGE_BUDGET 50000 CACHE STRING "Largest size of the real image in bytes")
 
 find_program(PC98_NASM nasm)
 find_program(PC98_LD NAMES ld.bfd ld)

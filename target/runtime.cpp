@@ -30,9 +30,9 @@ static_assert(offsetof(Regs, ax) == 0 && offsetof(Regs, bx) == 2 && offsetof(Reg
                   offsetof(Regs, carry) == 16 && sizeof(bool) == 1,
               "the Regs record as target/entry.asm reads and writes it");
 
-extern "C" char pc98_stack_bottom[], pc98_stack_top[]; // target/driver.ld
-extern "C" void pc98_real_int21(Regs* r);              // target/entry.asm
-extern "C" void pc98_real_int18(Regs* r);
+extern "C" char pc98_stack_bottom[], pc98_stack_top[];                // target/driver.ld
+extern "C" __attribute__((regparm(0))) void pc98_real_int21(Regs* r); // target/entry.asm
+extern "C" __attribute__((regparm(0))) void pc98_real_int18(Regs* r);
 
 void int21(Platform&, Regs& r) {
     pc98_real_int21(&r);
@@ -69,7 +69,8 @@ const pc98::target::StateLayout pc98_state_layout = {
 
 // One far call: `number` is the entry (-1 for init_driver), host_ss:host_sp the host stack at
 // the return address. Returns DX:AX as the entry leaves them.
-extern "C" uint32_t pc98_real_call(int32_t number, uint32_t host_ss, uint32_t host_sp) {
+extern "C" __attribute__((regparm(0))) uint32_t pc98_real_call(int32_t number, uint32_t host_ss,
+                                                               uint32_t host_sp) {
     uint16_t cs;
     asm("movw %%cs, %0" : "=r"(cs));
     pc98::frame::bind_image(pc98::real_image_state, cs);
