@@ -263,8 +263,7 @@ class LineParser {
     bool parse() {
         if (at_end()) return true;
         const size_t name_start = pos_;
-        while (!ends_token(pos_))
-            ++pos_;
+        pos_ = token_end(pos_);
         std::string_view name = line_.substr(name_start, pos_ - name_start);
         int entry = entry_by_name(name);
         if (entry == kNoEntry)
@@ -294,10 +293,22 @@ class LineParser {
     // The column just past the end of the line's text.
     bool fail_at_end(std::string message) { return fail(line_.size(), std::move(message)); }
 
-    void skip_blanks() {
-        while (pos_ < line_.size() && is_blank(line_[pos_]))
-            ++pos_;
+    // The scanning loops run on locals: the compiler then keeps them in registers.
+    size_t scan(size_t i, uint8_t while_class) const {
+        const char* const text = line_.data();
+        const size_t n = line_.size();
+        while (i < n && (kByteClass[uint8_t(text[i])] & while_class) == while_class)
+            ++i;
+        return i;
     }
+    size_t token_end(size_t i) const {
+        const char* const text = line_.data();
+        const size_t n = line_.size();
+        while (i < n && !(kByteClass[uint8_t(text[i])] & kEndsToken))
+            ++i;
+        return i;
+    }
+    void skip_blanks() { pos_ = scan(pos_, kBlank); }
     bool at_end() {
         skip_blanks();
         return ends_token(pos_);
@@ -395,12 +406,14 @@ class LineParser {
     // one pass; anything else (hexadecimal, a fault) takes the full path with its messages.
     // In a list (`close` its closing bracket) the item must end in a blank or the bracket.
     bool short_decimal(size_t i, char close, size_t& end, uint16_t& value) const {
-        bool neg = i < line_.size() && line_[i] == '-';
+        const char* const text = line_.data();
+        const size_t n = line_.size();
+        bool neg = i < n && text[i] == '-';
         if (neg) ++i;
-        const size_t first = i;
+        const size_t first = i, last = std::min(n, first + 5);
         uint32_t v = 0;
-        while (i < line_.size() && i - first < 5 && unsigned(line_[i] - '0') < 10)
-            v = v * 10 + unsigned(line_[i++] - '0');
+        for (unsigned d; i < last && (d = unsigned(text[i] - '0')) < 10; ++i)
+            v = v * 10 + d;
         const bool ended =
             close ? i < line_.size() && (is_blank(line_[i]) || line_[i] == close) : ends_token(i);
         if (i == first || !ended || v > (neg ? 32768u : 65535u)) return false;
