@@ -4,7 +4,8 @@
 // headless Chromium). HOST.COM alone drives the screen: its INT 18h recorder passes the driver's
 // own BIOS calls on. PLANES.BIN and WORKBUF.BIN must equal the native engine's planes and
 // WorkBuffer byte for byte, and the emulator's screen, read while HOST.COM holds it, must equal
-// `pc98gfx run --png` pixel for pixel.
+// `pc98gfx run --png` pixel for pixel. Under the memory manager the results and BIOS calls that
+// HOST.COM records (OUT.BIN, BIOS.BIN) must also be those of the real-mode run.
 //
 //   node tests/pc98/check.mjs [--mode real|v86|both] [--random N] [--seed S] [--out DIR]
 //                             [--tool build/pc98gfx] [--image build/pc98gfx.drv]
@@ -196,7 +197,8 @@ async function checkOne(page, work, name, text, v86, shared) {
   }
   if (problems.length === 0) rmSync(dir, { recursive: true, force: true });
   else problems.push(`(kept in ${dir})`);
-  return { ms: r.ms, problems };
+  return { ms: r.ms, problems, results: Buffer.concat([file('OUT.BIN') ?? Buffer.alloc(0),
+                                                       file('BIOS.BIN') ?? Buffer.alloc(0)]) };
 }
 
 async function main() {
@@ -248,6 +250,11 @@ async function main() {
         let r;
         try {
           r = await checkOne(page, work, c.name, c.text, v86, shared);
+          // The same DOS with and without its memory manager: the results (OUT.BIN) and the
+          // BIOS calls (BIOS.BIN) of the two runs must be the same bytes.
+          if (!v86) c.realResults = r.results;
+          else if (c.realResults && !c.realResults.equals(r.results))
+            r.problems.push('OUT.BIN or BIOS.BIN differs from the real-mode run');
         } catch (e) {
           r = { ms: 0, problems: [String(e)] };
         }
