@@ -65,6 +65,32 @@ inline constexpr bool kSpanLists = false;
 inline constexpr bool kSpanLists = true;
 #endif
 
+// The fast paths (span lists, dot lists clipped and written in one loop, text drawn row by row)
+// can be turned off at run time in the native build, in the manner of a library's "disable
+// fast paths" switch: every primitive then takes its plain path, which gives the same pixels.
+// The tests draw each input both ways and compare. The 16-bit image has no switch.
+#if defined(PC98_REAL_MODE)
+inline constexpr bool fast_paths() {
+    return true;
+}
+#else
+extern bool g_fast_paths; // true unless a test turns it off (raster/pixel.cpp)
+inline bool fast_paths() {
+    return g_fast_paths;
+}
+#endif
+
+// A point list's dots at zoom factor 1, as plot_points hands them to put_offset_dots: the base
+// point and the pairs after it, each clipped by one unsigned comparison per axis and mapped by
+// adding the Origin (see plot_points).
+struct OffsetDots {
+    const uint8_t* pairs;   // the pairs after the base, little-endian words dx, dy, read in place
+    uint16_t count;         // pairs to read at most; the first (0, 0) pair ends the list
+    uint16_t bu, bv;        // the base point's offset from the window's minimum
+    uint16_t width, height; // the window's extent: a dot lies inside when u <= width, v <= height
+    uint16_t ox, oy;        // the Origin
+};
+
 // One horizontal span in screen pixels: columns x1 to x2 of row y.
 struct Span {
     int16_t x1, x2, y;
@@ -73,8 +99,9 @@ struct Span {
 struct Writers {
     void (*put_point)(DriverState&, int16_t x, int16_t y);
     void (*put_pixel)(DriverState&, int16_t x, int16_t y);
-    // put_pixel for each of n screen pixels in turn: the form for long lists of dots.
-    void (*put_pixels)(DriverState&, const Point16* pixels, uint16_t n);
+    // The dots of a point list at zoom factor 1, clipped, mapped and written in one loop: the
+    // same dots as put_pixel for each in turn.
+    void (*put_offset_dots)(DriverState&, const OffsetDots& dots);
     void (*raster_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     // raster_line(x1, y, x2, y) for each of n spans (x1 <= x2) in turn: the form for the many
     // short spans of a filled shape.
@@ -91,7 +118,7 @@ struct Writers {
 namespace raster {
 template <class Op> void put_point_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
-template <class Op> void put_pixels_t(DriverState&, const Point16* pixels, uint16_t n);
+template <class Op> void put_offset_dots_t(DriverState&, const OffsetDots& dots);
 template <class Op>
 void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op> void raster_spans_t(DriverState&, const Span* spans, uint16_t n);
@@ -116,8 +143,8 @@ inline void put_point(DriverState& st, int16_t x, int16_t y) {
 inline void put_pixel(DriverState& st, int16_t x, int16_t y) {
     st.writers->put_pixel(st, x, y);
 }
-inline void put_pixels(DriverState& st, const Point16* pixels, uint16_t n) {
-    st.writers->put_pixels(st, pixels, n);
+inline void put_offset_dots(DriverState& st, const OffsetDots& dots) {
+    st.writers->put_offset_dots(st, dots);
 }
 inline void raster_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     st.writers->raster_line(st, x1, y1, x2, y2);

@@ -7,6 +7,7 @@
 
 #include "curves/curves.h"
 #include "curves_support.h"
+#include "support/plain_paths.h"
 
 namespace pc98 {
 namespace {
@@ -176,25 +177,12 @@ TEST_F(FillCircle, WrappingProductsStayInsideTheWindow) {
             }
 }
 
-// The plain form of fill_circle, written from its description: CurrentPosition to the centre,
-// the window test, then the stepper with fill_row_pair (two line_abs calls each) for every
-// position and diagonal step.
-void plain_fill_circle(DriverState& st, int16_t x, int16_t y, int16_t r) {
-    st.CurrentPosition = {x, y};
-    const Window16& w = st.ClipWindow;
-    if (sub16(x, r) > w.xmax || add16(x, r) < w.xmin || sub16(y, r) > w.ymax ||
-        add16(y, r) < w.ymin)
-        return;
-    curves::circle_stepper(
-        r, [&](int16_t a, int16_t b) { curves::fill_row_pair(st, x, y, b, a); },
-        [&](int16_t a, int16_t b) { curves::fill_row_pair(st, x, y, a, b); });
-}
-
-// fill_circle, which draws the circles that need no clipping as one list of screen spans,
-// against the plain form: circles inside, across and outside the window and the screen's
-// edges, radii from 1 to 120, windows and origins that put the window partly off the screen, at
-// zoom factors 1 and 2, sums that wrap, an inverted window, one to three planes, both modes (XOR
-// shows the centre row drawn twice). Planes and CurrentPosition must agree after every circle.
+// fill_circle, which draws its spans as lists of screen spans, against its plain form
+// (fill_row_pair, two line_abs calls per pair, the fast paths turned off): circles inside, across
+// and outside the window and the screen's edges, radii from 1 to 120, windows and origins that put
+// the window partly off the screen, at zoom factors 1 and 2, sums that wrap, an inverted window,
+// one to three planes, both modes (XOR shows the centre row drawn twice). Planes and
+// CurrentPosition must agree after every circle.
 TEST_F(FillCircle, MatchesThePlainFormOnRandomCircles) {
     std::mt19937 rng(1363);
     std::vector<uint8_t> plain_memory;
@@ -222,7 +210,10 @@ TEST_F(FillCircle, MatchesThePlainFormOnRandomCircles) {
         }
         if (rng() % 16 == 0) std::swap(st.ClipWindow.ymin, st.ClipWindow.ymax); // inverted
         const std::vector<uint8_t> before = memory;
-        plain_fill_circle(st, x, y, r);
+        {
+            PlainPaths plain;
+            curves::fill_circle(st, x, y, r);
+        }
         const Point16 plain_position = st.CurrentPosition;
         plain_memory = memory;
         memory = before;

@@ -9,6 +9,7 @@
 #include "pc98gfx/entries.h"
 #include "raster_reference.h"
 #include "raster_zoom_support.h"
+#include "support/plain_paths.h"
 
 namespace pc98::testing {
 namespace {
@@ -89,31 +90,11 @@ TEST_F(PointsTest, PlotCpOffsetClipsMapsAndKeepsPosition) {
     EXPECT_EQ(set_pixels(0).size(), 2u);
 }
 
-// The plain form of plot_points, written straight from its description: CurrentPosition set to
-// pair 0, plot_cp_offset for the base and for each later pair until the count or a (0, 0) pair,
-// CurrentPosition put back.
-void plain_plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
-    int16_t count = int16_t(count_word);
-    if (count > 8190) count = 8190;
-    const Point16 saved = st.CurrentPosition;
-    st.CurrentPosition = {int16_t(far_read16(*st.platform, points)),
-                          int16_t(far_read16(*st.platform, far_add(points, 2)))};
-    lines::plot_cp_offset(st, 0, 0);
-    for (int16_t k = 1; k < count; ++k) {
-        const FarPtr pair = far_add(points, uint16_t(4 * k));
-        const int16_t dx = int16_t(far_read16(*st.platform, pair));
-        const int16_t dy = int16_t(far_read16(*st.platform, far_add(pair, 2)));
-        if (dx == 0 && dy == 0) break;
-        lines::plot_cp_offset(st, dx, dy);
-    }
-    st.CurrentPosition = saved;
-}
-
-// plot_points, which gathers its dots and writes them in batches, against the plain form on
-// random lists: long and short, with (0, 0) pairs and offsets that wrap, lists that wrap at the
-// end of their segment, at zoom factors 1 to 3, with windows and origins that put dots off the
-// screen, an inverted window, one to three planes, both modes. Planes and CurrentPosition must
-// agree after every call.
+// plot_points, which clips, maps and writes the dots of a list in one loop, against its plain
+// form (plot_cp_offset per pair, the fast paths turned off) on random lists: long and short, with
+// (0, 0) pairs and offsets that wrap, lists that wrap at the end of their segment, at zoom factors
+// 1 to 3, with windows and origins that put dots off the screen, an inverted window, one to three
+// planes, both modes. Planes and CurrentPosition must agree after every call.
 TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
     std::mt19937 rng(8190);
     std::vector<uint8_t> plain_memory(memory.size());
@@ -148,7 +129,10 @@ TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
         const uint16_t count = uint16_t(rng() % 8 == 0 ? rng() : pairs);
         const std::vector<uint8_t> before = memory;
         const Point16 position = st.CurrentPosition;
-        plain_plot_points(st, count, at);
+        {
+            PlainPaths plain;
+            plot_points(st, count, at);
+        }
         plain_memory = memory;
         memory = before;
         plot_points(st, count, at);

@@ -12,6 +12,7 @@
 #include "pc98gfx/arith.h"
 #include "pc98gfx/entries.h"
 #include "raster/writers.h"
+#include "support/plain_paths.h"
 #include "text/text.h"
 #include "text_support.h"
 
@@ -282,13 +283,24 @@ TEST_F(BitmapTextTest, RunsMatchThePlainLayoutOnRandomTexts) {
         const bool cstring =
             rng() % 4 == 0 && std::find(codes.begin(), codes.end(), 0) == codes.end();
         const FarPtr at = rng() % 4 == 0 ? FarPtr{uint16_t(0xFFF0 + rng() % 16), 0x2000} : kHost;
-        if (cstring) {
-            text_cstr_abs(st, 254, cstr(std::string(codes.begin(), codes.end()), at), x, y);
-        } else {
-            std::vector<uint8_t> bytes{uint8_t(codes.size())};
-            bytes.insert(bytes.end(), codes.begin(), codes.end());
-            text_pstr_abs(st, host(bytes, at), x, y);
+        auto draw = [&] {
+            if (cstring) {
+                text_cstr_abs(st, 254, cstr(std::string(codes.begin(), codes.end()), at), x, y);
+            } else {
+                std::vector<uint8_t> bytes{uint8_t(codes.size())};
+                bytes.insert(bytes.end(), codes.begin(), codes.end());
+                text_pstr_abs(st, host(bytes, at), x, y);
+            }
+        };
+        // The plain path (cell by cell) and the fast one (runs drawn row by row) both match.
+        const std::vector<uint8_t> before = memory;
+        {
+            PlainPaths plain;
+            draw();
         }
+        ASSERT_EQ(picture_diff(expected, screen()), "") << "plain path, text " << i;
+        memory = before;
+        draw();
         ASSERT_EQ(picture_diff(expected, screen()), "") << "text " << i;
         ASSERT_EQ(st.CurrentPosition, (Point16{x, y}));
     }

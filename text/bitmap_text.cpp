@@ -49,7 +49,7 @@ void layout_bitmap_text(DriverState& st, TextSource t) {
         if (count == 0) return;
         const uint8_t* codes =
             t.local ? t.local + first : far_span(*st.platform, far_add(t.far, first), count);
-        if (codes != nullptr) {
+        if (codes != nullptr && fast_paths()) {
             draw_char_run(st, codes, count, first_sx, sy);
         } else {
             for (uint16_t k = 0; k < count; ++k)

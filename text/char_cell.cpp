@@ -129,7 +129,7 @@ void draw_char_run_t(DriverState& st, const uint8_t* codes, uint16_t n, int16_t 
         int16_t x = sx;
         for (uint16_t i = 0; i < n;) {
             if constexpr (kTextRows) {
-                if (x >= 0 && x <= ScreenMaxX - 7 && sy >= 7 && sy <= ScreenMaxY) {
+                if (fast_paths() && x >= 0 && x <= ScreenMaxX - 7 && sy >= 7 && sy <= ScreenMaxY) {
                     // Cells i .. i + k - 1 on the screen: x rises by 8 up to column 632.
                     uint16_t k = uint16_t((ScreenMaxX - 7 - x) / 8 + 1);
                     if (k > n - i) k = uint16_t(n - i);
