@@ -38,24 +38,34 @@ void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
     if (count > kMaxPointPairs) count = kMaxPointPairs;
     if (count < 1) count = 1;
     const Platform& pf = *st.platform;
-    const int16_t x0 = int16_t(far_read16(pf, points)),
-                  y0 = int16_t(far_read16(pf, far_add(points, 2)));
+    // The base point, read in place when its four bytes lie in one run.
+    const uint8_t* const head = far_span(pf, points, 4);
+    const int16_t x0 =
+        int16_t(head != nullptr ? uint16_t(head[0] | head[1] << 8) : far_read16(pf, points));
+    const int16_t y0 = int16_t(head != nullptr ? uint16_t(head[2] | head[3] << 8)
+                                               : far_read16(pf, far_add(points, 2)));
 
-    // At zoom factor 1, a list of one pair, or one that lies in one run of memory: clipped,
-    // mapped and written in one loop by put_offset_dots. With the window not inverted, a point
-    // lies inside it exactly when its offset from the window's minimum, taken as an unsigned
-    // word, is at most the window's extent: an offset from a point below the minimum wraps to
-    // more than the extent. The dot's pixel is that offset plus the Origin. The offsets are the
-    // base point's plus the pair's, in 16-bit words. These are the dots of the plain form below,
-    // in the same order.
+    // At zoom factor 1, with the window not inverted, a point lies inside the window exactly
+    // when its offset from the window's minimum, taken as an unsigned word, is at most the
+    // window's extent: an offset from a point below the minimum wraps to more than the extent.
+    // The dot's pixel is that offset plus the Origin. The offsets are the base point's plus the
+    // pair's, in 16-bit words. A list of one pair is that one dot, written by put_pixel; a
+    // longer list that lies in one run of memory is clipped, mapped and written in one loop by
+    // put_offset_dots. These are the dots of the plain form below, in the same order.
     if (st.ZoomFactor == 1 && fast_paths()) {
-        const uint8_t* const run = count > 1 ? far_span(pf, points, 4u * uint32_t(count)) : nullptr;
-        if (count == 1 || run != nullptr) {
-            const Window16 w = st.ClipWindow;
+        const Window16 w = st.ClipWindow;
+        const uint16_t bu = uint16_t(x0 - w.xmin), bv = uint16_t(y0 - w.ymin);
+        const uint16_t width = uint16_t(w.xmax - w.xmin), height = uint16_t(w.ymax - w.ymin);
+        if (count == 1) {
+            if (w.xmin <= w.xmax && w.ymin <= w.ymax && bu <= width && bv <= height)
+                put_pixel(st, int16_t(uint16_t(bu + uint16_t(st.Origin.x))),
+                          int16_t(uint16_t(bv + uint16_t(st.Origin.y))));
+            return;
+        }
+        const uint8_t* const run = far_span(pf, points, 4u * uint32_t(count));
+        if (run != nullptr) {
             if (w.xmin > w.xmax || w.ymin > w.ymax) return; // an inverted window admits no point
-            put_offset_dots(st, {run != nullptr ? run + 4 : nullptr, uint16_t(count - 1),
-                                 uint16_t(x0 - w.xmin), uint16_t(y0 - w.ymin),
-                                 uint16_t(w.xmax - w.xmin), uint16_t(w.ymax - w.ymin),
+            put_offset_dots(st, {run + 4, uint16_t(count - 1), bu, bv, width, height,
                                  uint16_t(st.Origin.x), uint16_t(st.Origin.y)});
             return;
         }
