@@ -9,10 +9,10 @@
 // Input, read from the front (missing bytes read as 0):
 //   byte 0        setup: bits 0-1 the free memory (all, a chosen amount, near one of the sizes
 //                 the blocks need), bits 2-3 the handshake (tag A55Ah, A55Bh, any word, none)
-//   then records  op byte: 0-51 the entry of that number with its arguments, 52 init_driver,
-//                 53 set the free memory, 54 refuse a later allocation, 55 damage the MCB chain,
-//                 56 the host writes bytes into the WorkBuffer, 57 into the ScaleTable; others
-//                 are entries (op mod 52)
+//   then records  op byte: below kEntryCount (52) the entry of that number with its arguments;
+//                 from kEntryCount on the host's own steps of enum HostOp (init_driver, set the
+//                 free memory, refuse a later allocation, damage the MCB chain, write bytes into
+//                 the WorkBuffer or into the ScaleTable); others are entries (op mod kEntryCount)
 //   a word        selector byte: 0-63 a small signed value (the next byte), 64-127 one of the
 //                 interesting values, otherwise the next two bytes
 //   a far pointer selector byte (mod 10): a host area filled from the input, any segment and
@@ -28,6 +28,22 @@
 #include "fuzz/fuzz_support.h"
 #include "harness/session.h"
 #include "pc98gfx/entries.h"
+
+namespace {
+
+// The records that are no entry, numbered on from the last entry so that a new entry takes the
+// next number and these move up with it.
+enum HostOp : int {
+    kOpInitDriver = pc98::kEntryCount,
+    kOpFreeMemory,
+    kOpFailAllocation,
+    kOpDamageChain,
+    kOpWriteWorkBuffer,
+    kOpWriteScaleTable,
+};
+static_assert(kOpWriteScaleTable < 256, "op codes are one byte");
+
+} // namespace
 
 namespace pc98::fuzz {
 namespace {
@@ -212,34 +228,35 @@ struct Harness {
             const uint8_t op = in.byte();
             DriverState& st = s.state();
             switch (op) {
-            case 52: {
+            case kOpInitDriver: {
                 const size_t mark = s.host_mark();
                 check(s.call_offset(0, {pointer(in)}), -1);
                 s.host_release(mark);
                 break;
             }
-            case 53:
+            case kOpFreeMemory:
                 if (!damaged) s.machine().set_free_memory(memory_amount(in, all_free));
                 break;
-            case 54: {
+            case kOpFailAllocation: {
                 const uint8_t b = in.byte();
                 s.machine().fail_allocation(b & 7,
                                             b & 8 ? sim::kDosChainDamaged : sim::kDosNoMemory);
                 break;
             }
-            case 55:
+            case kOpDamageChain:
                 if (in.byte() < 32) {
                     s.machine().damage_mcb_chain();
                     damaged = true;
                 }
                 break;
-            case 56:
-            case 57: {
+            case kOpWriteWorkBuffer:
+            case kOpWriteScaleTable: {
                 // The host scribbles on a block of the driver: the WorkBuffer it may read, or the
                 // ScaleTable it should leave alone. The driver must stay within its bounds.
-                const uint16_t seg = op == 56 ? st.WorkBuffer.seg : st.ScaleTable;
-                const uint32_t bytes =
-                    op == 56 ? kWorkBufferBytes : uint32_t(st.scale_table_entries) * 2;
+                const uint16_t seg = op == kOpWriteWorkBuffer ? st.WorkBuffer.seg : st.ScaleTable;
+                const uint32_t bytes = op == kOpWriteWorkBuffer
+                                           ? kWorkBufferBytes
+                                           : uint32_t(st.scale_table_entries) * 2;
                 const uint16_t at = in.raw16();
                 const uint8_t n = in.byte();
                 for (unsigned i = 0; i < n; ++i) {

@@ -12,9 +12,9 @@ bool g_fast_paths = true;
 namespace raster {
 
 namespace {
-// The one body of both forms. A pixel off the screen is dropped: such coordinates arrive only
-// when the host's ClipWindow and Origin map beyond 640 x 400, and writing them would reach past
-// the visible rows of a plane (or past the plane window itself).
+// The body of put_pixel, which is also put_point. A pixel off the screen is dropped: such
+// coordinates arrive only when the host's ClipWindow and Origin map beyond 640 x 400, and writing
+// them would reach past the visible rows of a plane (or past the plane window itself).
 template <class Op> inline void write_pixel(DriverState& st, int16_t x, int16_t y) {
     if (uint16_t(x) >= uint16_t(detail::kScreenColumns) ||
         uint16_t(y) >= uint16_t(detail::kScreenRows))
@@ -26,9 +26,6 @@ template <class Op> inline void write_pixel(DriverState& st, int16_t x, int16_t 
 }
 } // namespace
 
-template <class Op> void put_point_t(DriverState& st, int16_t x, int16_t y) {
-    write_pixel<Op>(st, x, y);
-}
 template <class Op> void put_pixel_t(DriverState& st, int16_t x, int16_t y) {
     write_pixel<Op>(st, x, y);
 }
@@ -58,8 +55,6 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
     });
 }
 
-template void put_point_t<OrOp>(DriverState&, int16_t, int16_t);
-template void put_point_t<XorOp>(DriverState&, int16_t, int16_t);
 template void put_pixel_t<OrOp>(DriverState&, int16_t, int16_t);
 template void put_pixel_t<XorOp>(DriverState&, int16_t, int16_t);
 template void put_offset_dots_t<OrOp>(DriverState&, const OffsetDots&);

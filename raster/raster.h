@@ -1,9 +1,10 @@
 // Raster engine: the writers with a fixed combining operation, and band capture helpers.
 //
-// The mode-following writers (put_point, put_pixel, raster_line, raster_dashed_line,
-// raster_fill_rect) are in raster/writers.h, implemented in raster/pixel.cpp, raster/line.cpp
-// and raster/rect.cpp; the constant tables and pixel_address in raster/tables.h. The rectangle
-// entries clear_rect, fill_rect and invert_rect are in raster/rect.cpp.
+// The ten mode-following writers (put_point, put_pixel, put_offset_dots, raster_line, raster_spans,
+// raster_dashed_line, raster_fill_rect, draw_char_cell, draw_char_run, blit_rows) are in
+// raster/writers.h, implemented in raster/pixel.cpp, raster/line.cpp, raster/rect.cpp and text/;
+// the constant tables and pixel_address in raster/tables.h. The rectangle entries clear_rect,
+// fill_rect and invert_rect are in raster/rect.cpp.
 //
 // All coordinates are screen pixels with x1 <= x2 and y1 <= y2, clipped by the caller. A
 // rectangle that reaches off the screen is cut to it; one with corners out of order draws

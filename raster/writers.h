@@ -36,21 +36,15 @@ struct ModeValueOp {
     }
     template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
-struct OrOp : ModeValueOp {
-    static constexpr WriteModeId mode = WriteModeId::Or;
-};
-struct XorOp : ModeValueOp {
-    static constexpr WriteModeId mode = WriteModeId::Xor;
-};
+struct OrOp : ModeValueOp {};
+struct XorOp : ModeValueOp {};
 #else
 inline constexpr bool kOneWriterBody = false;
 struct OrOp {
-    static constexpr WriteModeId mode = WriteModeId::Or;
     template <class W> static constexpr W combine(W b, W m) { return W(b | m); }
     template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 struct XorOp {
-    static constexpr WriteModeId mode = WriteModeId::Xor;
     template <class W> static constexpr W combine(W b, W m) { return W(b ^ m); }
     template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
@@ -116,7 +110,6 @@ struct Writers {
 };
 
 namespace raster {
-template <class Op> void put_point_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_offset_dots_t(DriverState&, const OffsetDots& dots);
 template <class Op>

@@ -10,7 +10,6 @@ void save_draw_state(DriverState& st) {
 
 void restore_draw_state(DriverState& st) {
     const DrawStateSnapshot& s = st.Snapshot;
-    st.CurrentColor = s.colour;
     set_color(st, s.colour); // through the ColorMap in force now; derives PlaneSelect
     st.ZoomFactor = s.zoom;  // no rebuild: the ScaleTable keeps the build for ScaleTableZoom
     st.CurrentPosition = s.position;

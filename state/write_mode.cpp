@@ -15,8 +15,9 @@ namespace pc98 {
 namespace {
 
 template <class Op> constexpr Writers make_writers() {
+    // put_point and put_pixel are one writer.
     return Writers{
-        &raster::put_point_t<Op>,        &raster::put_pixel_t<Op>,
+        &raster::put_pixel_t<Op>,        &raster::put_pixel_t<Op>,
         &raster::put_offset_dots_t<Op>,  &raster::raster_line_t<Op>,
         &raster::raster_spans_t<Op>,     &raster::raster_dashed_line_t<Op>,
         &raster::raster_fill_rect_t<Op>, &text::draw_char_cell_t<Op>,

@@ -40,11 +40,6 @@ inline constexpr uint32_t mulu32(uint16_t a, uint16_t b) {
     return uint32_t(a) * uint32_t(b);
 }
 
-// 32-bit sum and difference that wrap like the machine's 32-bit registers.
-inline constexpr int32_t wrap32(int64_t v) {
-    return int32_t(uint32_t(uint64_t(v)));
-}
-
 // Absolute value of a word as an unsigned word: |-32768| is 32768.
 inline constexpr uint16_t abs16u(int16_t a) {
     return a < 0 ? uint16_t(-int32_t(a)) : uint16_t(a);
