@@ -19,14 +19,26 @@ template <class T> constexpr uint16_t arg_bytes() {
     return std::is_same_v<T, FarPtr> ? 4 : 2;
 }
 
-template <class T> T read_arg(const Platform& p, FarPtr at) {
+// The bytes of a far call on the host stack, from its return address on: read in place when
+// they lie in one run of memory (one look-up for the whole block), else word by word.
+struct ArgBlock {
+    const Platform& p;
+    FarPtr at;
+    const uint8_t* run;
+    uint16_t word(uint16_t k) const {
+        return run != nullptr ? uint16_t(run[k] | run[k + 1] << 8) : far_read16(p, far_add(at, k));
+    }
+};
+
+// The argument k bytes into the block.
+template <class T> T read_arg(const ArgBlock& b, uint16_t k) {
     if constexpr (std::is_same_v<T, FarPtr>) {
-        return FarPtr{far_read16(p, at), far_read16(p, far_add(at, 2))};
+        return FarPtr{b.word(k), b.word(uint16_t(k + 2))};
     } else if constexpr (std::is_same_v<T, uint8_t>) {
-        return uint8_t(far_read16(p, at)); // the low byte of its slot
+        return uint8_t(b.word(k)); // the low byte of its slot
     } else {
         static_assert(std::is_same_v<T, int16_t> || std::is_same_v<T, uint16_t>);
-        return T(far_read16(p, at));
+        return T(b.word(k));
     }
 }
 
@@ -63,14 +75,15 @@ template <class R, class... A, std::size_t... I>
 void invoke(R (*f)(DriverState&, A...), DriverState& st, FarCallRegs& r,
             std::index_sequence<I...>) {
     constexpr auto at = arg_positions<A...>();
-    const Platform& p = *st.platform;
-    const FarPtr last_arg{uint16_t(r.sp + 4), r.ss};
-    const uint16_t ip = far_read16(p, {r.sp, r.ss});
-    const uint16_t cs = far_read16(p, {uint16_t(r.sp + 2), r.ss});
+    constexpr uint16_t bytes = uint16_t(4 + total_arg_bytes<A...>());
+    const FarPtr top{r.sp, r.ss};
+    const ArgBlock b{*st.platform, top, far_span(*st.platform, top, bytes)};
+    const uint16_t ip = b.word(0);
+    const uint16_t cs = b.word(2);
     if constexpr (std::is_void_v<R>) {
-        f(st, read_arg<A>(p, far_add(last_arg, at[I]))...);
+        f(st, read_arg<A>(b, uint16_t(4 + at[I]))...);
     } else {
-        store_result(r, f(st, read_arg<A>(p, far_add(last_arg, at[I]))...));
+        store_result(r, f(st, read_arg<A>(b, uint16_t(4 + at[I]))...));
     }
     r.ip = ip;
     r.cs = cs;
