@@ -5,6 +5,12 @@
 #   fuzz/run.sh [SECONDS]        build into build-fuzz, run each target SECONDS (default 60)
 #   fuzz/run.sh --build-only     build and stop
 #   fuzz/run.sh --replay DIR...  run the entry target once over the inputs in DIR (no fuzzing)
+#   fuzz/run.sh --long SECONDS [--jobs N]
+#                                a long run: N jobs per target (default 2), each SECONDS
+#   fuzz/run.sh --merge          keep in fuzz/corpus/ the fewest inputs of the committed and the
+#                                working corpus that execute every core region either reaches
+#   fuzz/run.sh --coverage       build with coverage mapping into build-fuzz-cov, run the
+#                                committed corpora once, write build-fuzz-cov/coverage.txt
 #
 # Targets: build-fuzz/entries_fuzz (sequences of entry calls), build-fuzz/script_fuzz (the
 # call-script parser, and the runner on each script it accepts). Each starts from its seed corpus
@@ -19,9 +25,21 @@ out=${PC98_FUZZ_OUT:-$root/build-fuzz}
 seconds=60
 mode=run
 replay=()
+jobs_per_target=1
 while [ $# -gt 0 ]; do
     case "$1" in
     --build-only) mode=build ;;
+    --long)
+        shift
+        seconds=${1:?--long needs SECONDS}
+        jobs_per_target=2
+        ;;
+    --jobs)
+        shift
+        jobs_per_target=${1:?--jobs needs N}
+        ;;
+    --merge) mode=merge ;;
+    --coverage) mode=coverage ;;
     --replay)
         mode=replay
         shift
@@ -29,13 +47,23 @@ while [ $# -gt 0 ]; do
         break
         ;;
     -h | --help)
-        sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *) seconds=$1 ;;
     esac
     shift
 done
+
+# The coverage build keeps its own objects: the same targets, with coverage mapping in the core and
+# the profile runtime linked, so that running an input writes a profile.
+cov_compile=()
+cov_link=()
+if [ "$mode" = coverage ]; then
+    out=${PC98_FUZZ_COV_OUT:-$root/build-fuzz-cov}
+    cov_compile=(-fcoverage-mapping)
+    cov_link=(-fprofile-instr-generate)
+fi
 
 cxx=${CXX_FUZZ:-clang++}
 if ! command -v "$cxx" >/dev/null; then
@@ -57,7 +85,7 @@ san=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-poin
 common=(-std=c++20 -O2 -g -Wall -Wextra -Werror -Iinclude -I. -DPC98_WRITE_GUARD=1 "${san[@]}")
 # The core carries execution counters for the work meter (fuzz/fuzz_support.h); no profile is
 # written, and indirect calls are not profiled (that would need the profile runtime).
-core_flags=(-fsanitize=fuzzer-no-link -fprofile-instr-generate -mllvm -disable-vp=true
+core_flags=(-fsanitize=fuzzer-no-link -fprofile-instr-generate "${cov_compile[@]}" -mllvm -disable-vp=true
     -fno-exceptions -fno-rtti)
 obj="$out/obj"
 mkdir -p "$obj" "$out/findings"
@@ -89,7 +117,7 @@ objs_core=("$obj"/{frame,state,raster,lines,curves,text,cursor}_*.o)
 objs_rest=()
 for f in "${rest[@]}"; do objs_rest+=("$obj/$(echo "$f" | tr / _).o"); done
 for t in entries script; do
-    "$cxx" "${san[@]}" -fsanitize=fuzzer "${objs_core[@]}" "${objs_rest[@]}" \
+    "$cxx" "${san[@]}" "${cov_link[@]}" -fsanitize=fuzzer "${objs_core[@]}" "${objs_rest[@]}" \
         "$obj/fuzz_${t}_fuzz.cpp.o" -o "$out/${t}_fuzz"
 done
 [ "$mode" = build ] && exit 0
@@ -98,19 +126,67 @@ if [ "$mode" = replay ]; then
     exec "$out/entries_fuzz" -runs=1 "${replay[@]}"
 fi
 
+# The script target's dictionary: every entry name and the tokens of the format, written by the
+# target itself from the entry list.
+PC98_FUZZ_DICT="$out/script.dict" "$out/script_fuzz" >/dev/null 2>&1
+# The corpora each target reads: the committed one, and the examples for the script target.
+seeds() {
+    if [ "$1" = script ]; then echo "fuzz/corpus/script examples"; else echo "fuzz/corpus/$1"; fi
+}
+
+if [ "$mode" = merge ]; then
+    for t in entries script; do
+        # shellcheck disable=SC2046
+        python3 fuzz/minimize.py "$out/${t}_fuzz" "fuzz/corpus/$t" "fuzz/corpus/$t" \
+            "$out/corpus-$t"
+    done
+    exit 0
+fi
+
+if [ "$mode" = coverage ]; then
+    rm -f "$out"/profile-*.profraw
+    for t in entries script; do
+        # shellcheck disable=SC2046
+        LLVM_PROFILE_FILE="$out/profile-$t-%p.profraw" "$out/${t}_fuzz" -runs=0 \
+            -rss_limit_mb=4096 $(seeds $t) >"$out/$t-coverage.log" 2>&1
+    done
+    profdata=$(command -v llvm-profdata || command -v llvm-profdata-14)
+    llvmcov=$(command -v llvm-cov || command -v llvm-cov-14)
+    "$profdata" merge -o "$out/corpus.profdata" "$out"/profile-*.profraw
+    "$llvmcov" report "$out/entries_fuzz" -object "$out/script_fuzz" \
+        -instr-profile="$out/corpus.profdata" frame state raster lines curves text cursor \
+        >"$out/coverage.txt"
+    "$llvmcov" show "$out/entries_fuzz" -object "$out/script_fuzz" \
+        -instr-profile="$out/corpus.profdata" -show-regions=false -region-coverage-lt=100 \
+        frame state raster lines curves text cursor >"$out/coverage-unexecuted.txt"
+    tail -n 1 "$out/coverage.txt"
+    echo "run.sh: the report is $out/coverage.txt, the lines with unexecuted regions in" \
+        "$out/coverage-unexecuted.txt"
+    exit 0
+fi
+
 status=0
 for t in entries script; do
     work="$out/corpus-$t"
     mkdir -p "$work"
     log="$out/$t.log"
-    echo "== $t: $seconds s"
-    if ! "$out/${t}_fuzz" "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -timeout=20 \
+    dict=()
+    [ "$t" = script ] && dict=(-dict="$out/script.dict")
+    parallel=()
+    [ "$jobs_per_target" -gt 1 ] && parallel=(-jobs="$jobs_per_target" -workers="$jobs_per_target")
+    echo "== $t: $seconds s, $jobs_per_target job(s)"
+    # shellcheck disable=SC2046
+    if ! (cd "$out" && "$out/${t}_fuzz" "$work" $(cd "$root" && for d in $(seeds $t); do
+        echo "$root/$d"
+    done) "${dict[@]}" "${parallel[@]}" -max_total_time="$seconds" -timeout=20 \
         -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
-        -artifact_prefix="$out/findings/$t-" >"$log" 2>&1; then
+        -artifact_prefix="$out/findings/$t-") >"$log" 2>&1; then
         status=1
         echo "run.sh: $t found something; the log is $log, the input in $out/findings/" >&2
-        grep -E "FINDING|ERROR|SUMMARY|runtime error" "$log" | head -n 20 >&2 || true
+        grep -E "FINDING|ERROR|SUMMARY|runtime error" "$log" "$out"/fuzz-*.log 2>/dev/null |
+            head -n 20 >&2 || true
     fi
-    grep -E "^fuzzed|stat::number_of_executed_units" "$log" || true
+    grep -hE "^fuzzed|stat::number_of_executed_units" "$log" "$out"/fuzz-*.log 2>/dev/null || true
+    rm -f "$out"/fuzz-*.log
 done
 exit $status
