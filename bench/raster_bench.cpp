@@ -21,10 +21,7 @@ struct Screen {
     explicit Screen(bool xor_mode = false) {
         platform.memory = memory.data();
         st.ClipWindow = {0, 0, pc98::ScreenMaxX, pc98::ScreenMaxY};
-        if (xor_mode) {
-            st.WriteMode = pc98::WriteModeId::Xor;
-            st.writers = &pc98::kXorWriters;
-        }
+        if (xor_mode) pc98::select_writers(st, pc98::WriteModeId::Xor);
     }
 };
 

@@ -25,10 +25,14 @@ template <class Op> constexpr Writers make_writers() {
     };
 }
 
+} // namespace
+
 void select_writers(DriverState& st, WriteModeId mode) {
     st.WriteMode = mode;
     st.writers = mode == WriteModeId::Or ? &kOrWriters : &kXorWriters;
 }
+
+namespace {
 
 void set_plain_mode(DriverState& st, WriteModeId mode) {
     disable_interrupts(*st.platform);

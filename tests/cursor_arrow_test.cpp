@@ -28,8 +28,7 @@ class ArrowTest : public ScreenFixture {
         st.ClipWindow = {100, 200, 739, 599}; // logical (100, 200) lands on the Origin
         // The arrow ignores PlaneSelect and WriteMode.
         st.PlaneSelect = 0x02;
-        st.WriteMode = WriteModeId::Xor;
-        st.writers = &kXorWriters;
+        select_writers(st, WriteModeId::Xor);
     }
     void show_at_screen(int sx, int sy) {
         update_cursor(st, 1, int16_t(100 + sx), int16_t(200 + sy));

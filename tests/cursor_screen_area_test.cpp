@@ -74,8 +74,7 @@ TEST_P(ScreenAreaCase, SavesWholeBytesAndRestoresThemOnce) {
     // Draw over everything, with a plane selection and write mode that must not matter.
     random_screen(12);
     st.PlaneSelect = 0x04;
-    st.WriteMode = WriteModeId::Xor;
-    st.writers = &kXorWriters;
+    select_writers(st, WriteModeId::Xor);
     const std::vector<uint8_t> drawn = planes();
     restore_screen_area(st);
     EXPECT_EQ(s.saved, 0);

@@ -195,7 +195,7 @@ TEST_F(FillCircle, MatchesThePlainFormOnRandomCircles) {
         if (rng() & 1)
             use_xor();
         else
-            st.writers = &kOrWriters, st.WriteMode = WriteModeId::Or;
+            select_writers(st, WriteModeId::Or);
         st.PlaneSelect = uint8_t(1 + rng() % 7);
         const int16_t r = int16_t(rng() % 8 == 0 ? 61 + rng() % 60 : 1 + rng() % 60);
         int16_t x = int16_t(int(rng() % 800) - 80), y = int16_t(int(rng() % 560) - 80);

@@ -72,10 +72,7 @@ class CurvesFixture : public DriverFixture {
         for (unsigned k = 0; k < 3; ++k)
             std::fill(plane_bytes(k), plane_bytes(k) + 32000, 0);
     }
-    void use_xor() {
-        st.writers = &kXorWriters;
-        st.WriteMode = WriteModeId::Xor;
-    }
+    void use_xor() { select_writers(st, WriteModeId::Xor); }
 
     // Gives the driver a WorkBuffer and fills it, and the 16 bytes on either side, with a marker.
     void give_marked_work_buffer() {

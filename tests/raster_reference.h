@@ -198,8 +198,7 @@ class RasterFixture : public DriverFixture {
     ReferenceRaster ref{ref_memory.data()};
 
     void set_mode(bool xor_mode) {
-        st.WriteMode = xor_mode ? WriteModeId::Xor : WriteModeId::Or;
-        st.writers = xor_mode ? &kXorWriters : &kOrWriters;
+        select_writers(st, xor_mode ? WriteModeId::Xor : WriteModeId::Or);
         ref.xor_mode = xor_mode;
     }
     void set_planes(uint8_t select) { st.PlaneSelect = ref.select = select; }

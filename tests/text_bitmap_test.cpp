@@ -46,7 +46,7 @@ class CharCellTest : public BitmapTextTest, public ::testing::WithParamInterface
 TEST_P(CharCellTest, MatchesThePixelReferenceAtEveryBitOffset) {
     const CellCase& c = GetParam();
     st.PlaneSelect = c.planes;
-    st.writers = c.xor_mode ? &kXorWriters : &kOrWriters;
+    select_writers(st, c.xor_mode ? WriteModeId::Xor : WriteModeId::Or);
     for (int s = 0; s < 8; ++s) {
         random_screen(uint32_t(100 + s));
         const std::vector<uint8_t> before = planes_copy();
@@ -264,7 +264,7 @@ TEST_F(BitmapTextTest, RunsMatchThePlainLayoutOnRandomTexts) {
     for (int i = 0; i < 120; ++i) {
         random_screen(uint32_t(i));
         const bool xor_mode = rng() & 1;
-        st.writers = xor_mode ? &kXorWriters : &kOrWriters;
+        select_writers(st, xor_mode ? WriteModeId::Xor : WriteModeId::Or);
         st.PlaneSelect = uint8_t(1 + rng() % 7);
         const int16_t xmin = int16_t(int(rng() % 200) - 100), ymin = int16_t(int(rng() % 100) - 50);
         st.ClipWindow = {xmin, ymin, int16_t(xmin + 50 + int(rng() % 700)),
@@ -327,7 +327,7 @@ TEST_F(BitmapTextTest, DriverIdLandsOnTheSameCellsWhateverTheViewport) {
 TEST_F(BitmapTextTest, DriverIdTwiceInXorModeLeavesTheScreenAsItWas) {
     random_screen(7);
     const std::vector<uint8_t> before = planes_copy();
-    st.writers = &kXorWriters;
+    select_writers(st, WriteModeId::Xor);
     st.PlaneSelect = 5;
     show_driver_id(st);
     EXPECT_NE(planes_copy(), before);

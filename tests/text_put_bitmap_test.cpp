@@ -103,7 +103,7 @@ TEST_P(OrientationTest, DrawsTheTransformOfThe20By10SourceAtEveryBitOffset) {
 
     for (int s = 0; s < 8; ++s) {
         clear_planes();
-        st.writers = &kOrWriters;
+        select_writers(st, WriteModeId::Or);
         st.CurrentPosition = {0, 0};
         put_bitmap(st, bm, int16_t(rows), int16_t(bpr), int16_t(96 + s), 50, W, H, oc.orientation);
         EXPECT_EQ(st.CurrentPosition, (Point16{int16_t(96 + s), 50}));
@@ -113,7 +113,7 @@ TEST_P(OrientationTest, DrawsTheTransformOfThe20By10SourceAtEveryBitOffset) {
 
         random_screen(uint32_t(s));
         const std::vector<uint8_t> before = planes_copy();
-        st.writers = &kXorWriters;
+        select_writers(st, WriteModeId::Xor);
         put_bitmap(st, bm, int16_t(rows), int16_t(bpr), 0, 0, W, H, oc.orientation);
         put_bitmap(st, bm, int16_t(rows), int16_t(bpr), 0, 0, W, H, oc.orientation);
         ASSERT_EQ(planes_copy(), before) << "XOR twice, bit offset " << s;

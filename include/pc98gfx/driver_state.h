@@ -116,6 +116,9 @@ struct DriverState {
     explicit constexpr DriverState(Platform* p = nullptr) : platform(p) {}
 };
 
+// Sets WriteMode and the writers that follow it, together (state/write_mode.cpp).
+void select_writers(DriverState& st, WriteModeId mode);
+
 // The data of the DriverState: every byte before the binding. Both builds compile these
 // assertions, so the record lies alike in the native build and in the 16-bit image, and an
 // engine that runs the image copies its state out as one block.
