@@ -1,6 +1,8 @@
 // End-to-end test of the playground in headless Chromium: scripts typed into the page must give
 // the screen, the result lines and the diagnostics that the native host tool gives for the same
-// script, pixel for pixel and byte for byte.
+// script, pixel for pixel and byte for byte. Then the page around the runner: runs in a worker
+// that can be stopped, limits and failed allocations, the editor, the kept and shared script,
+// the layout at any width, and serving.
 //
 //   node --test web/test/playground.test.mjs
 //
@@ -328,8 +330,8 @@ test('a 3.5 MB script runs in a worker: the page stays usable, Stop ends the run
   await page.fill('#time-limit', '600');
   await page.click('#script');
   await page.keyboard.press('Control+End');
-  await page.keyboard.type('# typed during the run\n');
-  assert.match(await page.inputValue('#script'), /# typed during the run\n$/);
+  await page.keyboard.type('# typed\n');
+  assert.match(await page.inputValue('#script'), /# typed\n$/);
   assert.equal((await state(page)).running, '1', 'the run is still going');
   assert.equal(await runs(page), n);
   assert.match(await page.textContent('#status'), /running/);
@@ -425,6 +427,29 @@ test('a failed allocation in the bridge is reported and leaves the module workin
     assertSamePixels(await canvasPixels(page), expected.rgba, `${c.what}: the next run`);
     assert.equal(await page.textContent('#results'), expected.stdout, c.what);
   }
+  await page.close();
+});
+
+test('a run of many result lines shows the first of them and downloads them all',
+     { timeout: 120000 }, async () => {
+  const page = await openPage();
+  const text = 'open_display @ 2 @\n' + 'get_color\nset_color 3\n'.repeat(6000);
+  const expected = native('playground.calls', text);
+  const lines = expected.stdout.split('\n').slice(0, -1);
+  assert.equal(lines.length, 6001);
+  await putScript(page, text);
+  const n = await runs(page);
+  await page.click('#run');
+  await waitForRun(page, n);
+  assert.equal(await page.textContent('#results'), lines.slice(0, 5000).join('\n') + '\n');
+  assert.match(await page.textContent('#results-more'), /of 6001 lines/);
+  const [download] = await Promise.all([page.waitForEvent('download'),
+                                        page.click('#download-results')]);
+  assert.equal(download.suggestedFilename(), 'playground.txt');
+  assert.equal(readFileSync(await download.path(), 'utf8'), expected.stdout);
+  // A short run shows every line and no note.
+  await runOwnScript(page, 'open_display @ 2 @\nget_color\n');
+  assert.ok(await page.isHidden('#results-more'));
   await page.close();
 });
 
