@@ -6,6 +6,28 @@
 // at one table, so no writer ever tests the mode. Callers reach the current writers through the
 // inline forwarders at the bottom.
 //
+// Call tree, from the entries down to the plane bytes (the arrows through st.writers are the
+// writers below; everything above them works in logical units and clips and maps):
+//
+//   line_abs, line_rel (lines/line.cpp)        <- bold_line_*, oval_*, wide_line_*, wide_arc,
+//     |                                           fill_circle, sized_text_* (their strokes)
+//     +- put_point (a one-pixel line)         -> put_pixel_t
+//     +- raster_line                          -> raster_line_t -> span_bytes (raster/span.h)
+//   dashed_line_abs, dashed_line_rel          -> raster_dashed_line_t, put_point
+//   plot_points, plot_cp_offset (oval outlines)
+//     +- put_pixel                            -> put_pixel_t
+//     +- put_offset_dots (lists at zoom 1)    -> put_offset_dots_t
+//   fill_circle (curves/fill_circle.cpp)      -> raster_spans_t (span lists), or line_abs
+//   span_buffer_draw_* (curves/span_buffer.cpp) -> raster_line (one row each)
+//   clear_rect, fill_rect, invert_rect (raster/rect.cpp; fill_rect also for axis-parallel wide
+//     lines, invert_rect for the crosshair cursor)
+//     +- fill_rect                            -> raster_fill_rect_t -> RectLayout, span_bytes
+//     +- clear_rect, invert_rect              -> fixed operations of raster/raster.h
+//   text_*, show_driver_id (text/)            -> draw_char_cell_t, draw_char_run_t
+//   put_bitmap (text/put_bitmap.cpp)          -> blit_rows_t
+//   each writer                               -> pixel_address (raster/tables.h), the planes
+//                                                of PlaneSelect, Op::apply / Op::combine
+//
 // All coordinates here are screen pixels, already clipped and mapped by the caller. Should a
 // host's ClipWindow and Origin map beyond 640 x 400, the writers drop the pixels off the screen
 // (a line keeps exactly its on-screen pixels); no writer writes outside the visible plane bytes.
