@@ -17,6 +17,7 @@
 # in fuzz/corpus/ (left unchanged; new inputs go to build-fuzz/corpus-*), writes what it finds to
 # build-fuzz/findings/, and prints the number of calls made without a finding.
 #
+# The targets and their flags are in cmake/fuzz.cmake (the CMake preset "fuzz").
 # Needs clang++ with libFuzzer (Debian: libclang-rt-14-dev, libfuzzer-14-dev).
 set -euo pipefail
 
@@ -47,7 +48,7 @@ while [ $# -gt 0 ]; do
         break
         ;;
     -h | --help)
-        sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *) seconds=$1 ;;
@@ -55,14 +56,11 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-# The coverage build keeps its own objects: the same targets, with coverage mapping in the core and
-# the profile runtime linked, so that running an input writes a profile.
-cov_compile=()
-cov_link=()
+# The coverage build keeps its own build folder: the same targets, with coverage mapping in the
+# core and the profile runtime linked (PC98_FUZZ_COVERAGE), so that running an input writes a
+# profile.
 if [ "$mode" = coverage ]; then
     out=${PC98_FUZZ_COV_OUT:-$root/build-fuzz-cov}
-    cov_compile=(-fcoverage-mapping)
-    cov_link=(-fprofile-instr-generate)
 fi
 
 cxx=${CXX_FUZZ:-clang++}
@@ -72,54 +70,15 @@ if ! command -v "$cxx" >/dev/null; then
 fi
 
 cd "$root"
-core=()
-for dir in frame state raster lines curves text cursor; do
-    for f in "$dir"/*.cpp; do [ -e "$f" ] && core+=("$f"); done
-done
-rest=()
-for f in platform/*.cpp harness/*.cpp host/script.cpp host/runner.cpp host/outputs.cpp; do
-    [ -e "$f" ] && rest+=("$f")
-done
-
-san=(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-common=(-std=c++20 -O2 -g -Wall -Wextra -Werror -Iinclude -I. -DPC98_WRITE_GUARD=1 "${san[@]}")
-# The core carries execution counters for the work meter (fuzz/fuzz_support.h); no profile is
-# written, and indirect calls are not profiled (that would need the profile runtime).
-core_flags=(-fsanitize=fuzzer-no-link -fprofile-instr-generate "${cov_compile[@]}" -mllvm -disable-vp=true
-    -fno-exceptions -fno-rtti)
-obj="$out/obj"
-mkdir -p "$obj" "$out/findings"
+# The targets are CMake targets of the project (cmake/fuzz.cmake): a build of its own, with clang.
 jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 8 ] && jobs=8
-
-compile() {
-    local flags=$1
-    shift
-    printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
-        'f="$1"; shift; o="'"$obj"'/$(echo "$f" | tr / _).o"; [ "$o" -nt "$f" ] && [ "$o" -nt "'"$0"'" ] && exit 0; '"$cxx"' "$@" -c "$f" -o "$o"' \
-        "$0" {} "${common[@]}" $flags
-}
-# Headers change more often than this script can track: rebuild everything when any header is
-# newer than the newest object.
-newest_header=$(find include frame state raster lines curves text cursor platform host fuzz \
-    -name '*.h' -newer "$obj/.stamp" 2>/dev/null | head -n 1 || true)
-if [ ! -e "$obj/.stamp" ] || [ -n "$newest_header" ]; then rm -f "$obj"/*.o; fi
-compile "${core_flags[*]}" "${core[@]}"
-# The parser needs coverage for the fuzzer to find its way; the machine, the guard and the runner
-# are not what is being explored, and their loops over the 1 MiB would only slow each call.
-compile "-fsanitize=fuzzer-no-link" host/script.cpp fuzz/entries_fuzz.cpp fuzz/script_fuzz.cpp
-plain=()
-for f in "${rest[@]}"; do [ "$f" != host/script.cpp ] && plain+=("$f"); done
-compile "" "${plain[@]}"
-touch "$obj/.stamp"
-
-objs_core=("$obj"/{frame,state,raster,lines,curves,text,cursor}_*.o)
-objs_rest=()
-for f in "${rest[@]}"; do objs_rest+=("$obj/$(echo "$f" | tr / _).o"); done
-for t in entries script; do
-    "$cxx" "${san[@]}" "${cov_link[@]}" -fsanitize=fuzzer "${objs_core[@]}" "${objs_rest[@]}" \
-        "$obj/fuzz_${t}_fuzz.cpp.o" -o "$out/${t}_fuzz"
-done
+[ "$jobs" -gt 4 ] && jobs=4
+coverage=OFF
+[ "$mode" = coverage ] && coverage=ON
+cmake -S "$root" -B "$out" --preset fuzz -DCMAKE_CXX_COMPILER="$cxx" \
+    -DPC98_FUZZ_COVERAGE="$coverage" >/dev/null
+cmake --build "$out" -j"$jobs" --target entries_fuzz script_fuzz
+mkdir -p "$out/findings"
 [ "$mode" = build ] && exit 0
 
 if [ "$mode" = replay ]; then
