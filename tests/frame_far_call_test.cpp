@@ -75,7 +75,7 @@ TEST(FarCall, ArgumentMismatchIsRefusedBeforeAnythingIsPushed) {
     EXPECT_FALSE(s.call(8, {}).ok);                  // set_color takes one word
     EXPECT_FALSE(s.call(8, {FarPtr{0, 0x1000}}).ok); // a word, not a far pointer
     EXPECT_FALSE(s.call(0, {1, 2, 3}).ok);           // open_display: far pointers 1 and 3
-    EXPECT_FALSE(s.call(52, {}).ok);
+    EXPECT_FALSE(s.call(kEntryCount, {}).ok);
     EXPECT_EQ(s.sp(), sp);
 }
 

@@ -137,7 +137,9 @@ constexpr uint16_t out_area_bytes(uint16_t mask) {
     X(51, capture_band, 8, void, "wwo", "first_row row_count band", (EntryContract{{0x003F}, 0}),  \
       (DriverState & st, int16_t first_row, int16_t row_count, FarPtr band))
 
-inline constexpr int kEntryCount = 52;
+#define PC98_COUNT_ENTRY(...) +1
+inline constexpr int kEntryCount = 0 PC98_ENTRY_LIST(PC98_COUNT_ENTRY); // 52
+#undef PC98_COUNT_ENTRY
 
 #define PC98_DECLARE_ENTRY(num, name, bytes, result, kinds, names, contract, params)               \
     result name params;
