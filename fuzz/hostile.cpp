@@ -225,6 +225,15 @@ FarPtr resolve(Session& s, const Pointer& p) {
     case Region::Anywhere:
         break;
     }
+    // A segment above F000h reaches past the first megabyte, where a real-mode address goes to
+    // the high memory area or wraps, as the A20 line decides: the harness refuses a pointer that
+    // starts there, and one that starts below but runs on past FFFFFh is kept out of the
+    // sequences (the two engines read different memory there).
+    if (p.segment > 0xF000) {
+        if (p.offset & 1) return {p.offset, 0xF000};
+        const uint32_t below = 0x100000u - (uint32_t(p.segment) << 4);
+        return {uint16_t(std::max<uint32_t>(p.offset, below)), p.segment};
+    }
     return {p.offset, p.segment};
 }
 

@@ -124,7 +124,7 @@ uint32_t Session::driver_bytes() const {
     return image_bytes_;
 }
 
-std::string Session::out_pointer_misuse(uint16_t offset, std::string* mcb_note) const {
+std::string Session::out_pointer_misuse(uint16_t offset) const {
     int entry = 0;
     const frame::FarCallTarget target = frame::far_call_target(offset, &entry);
     const bool init = target == frame::FarCallTarget::InitDriver;
@@ -146,10 +146,11 @@ std::string Session::out_pointer_misuse(uint16_t offset, std::string* mcb_note) 
     for (size_t k = 0; k < n; ++k) {
         const bool far = kinds[k] == 'd' || kinds[k] == 'o';
         above = uint16_t(above - (far ? 4 : 2));
-        if (kinds[k] != 'o') continue;
+        if (!far) continue;
         const FarPtr slot{uint16_t(sp_ + above), host_segment_};
         const FarPtr p{machine_.read16(slot), machine_.read16(far_add(slot, 2))};
-        const uint16_t bytes = out_area_bytes(init ? kInitDriverEntry : entry, out_index++);
+        const uint16_t bytes =
+            kinds[k] == 'o' ? out_area_bytes(init ? kInitDriverEntry : entry, out_index++) : 1;
         std::string name;
         for (size_t i = 0, word = 0; i <= names.size(); ++i) {
             if (i < names.size() && names[i] != ' ') {
@@ -159,7 +160,13 @@ std::string Session::out_pointer_misuse(uint16_t offset, std::string* mcb_note) 
             }
         }
         const std::string what = std::string(init ? "init_driver" : kEntryInfo[entry].name) +
-                                 "'s out-pointer " + name + " = " + where(p.seg, p.off);
+                                 (kinds[k] == 'o' ? "'s out-pointer " : "'s pointer ") + name +
+                                 " = " + where(p.seg, p.off);
+        // Past FFFFFh a real-mode address reaches the high memory area or wraps to 0, as the
+        // machine's A20 line decides: no engine can tell what the host meant.
+        if ((uint32_t(p.seg) << 4) + p.off + bytes > kAddressSpaceSize)
+            return what + " names memory past the first megabyte";
+        if (kinds[k] != 'o') continue; // the driver only reads through the others
         for (uint16_t i = 0; i < bytes; ++i) {
             const uint32_t a = linear(far_add(p, i));
             if (a >= image && a < image_end)
@@ -169,12 +176,14 @@ std::string Session::out_pointer_misuse(uint16_t offset, std::string* mcb_note) 
                 return what + " names the call's own stack frame (" +
                        where(host_segment_, frame_begin) + " to " +
                        where(host_segment_, uint16_t(frame_begin + frame_bytes - 1)) + ")";
-            if (mcb_note && mcb_note->empty() && a >= uint32_t(kArenaStart) << 4 &&
-                a < uint32_t(kConventionalTop) << 4) {
+            // An MCB's signature, owner and size are DOS's: a driver that wrote a status byte
+            // there would hand its own block to the next allocation, or DOS's chain to chaos.
+            if (a >= uint32_t(kArenaStart) << 4 && a < uint32_t(kConventionalTop) << 4 &&
+                (a & 15) < 5) {
                 const uint16_t para = uint16_t(a >> 4);
                 const uint8_t sig = machine_.read8({0, para});
                 if ((sig == 'M' || sig == 'Z') && is_mcb(para))
-                    *mcb_note = "host misuse: " + what + " names DOS's MCB at " + hex4(para) + "; ";
+                    return what + " names DOS's memory control block at " + hex4(para);
             }
         }
     }
@@ -203,8 +212,7 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     // Out-pointers into the driver itself or into the call's own frame are the host's misuse: no
     // driver could keep its code, data and stack whole while writing there. The call is not made
     // on any engine, and nothing is written.
-    std::string mcb_note;
-    const std::string misuse = out_pointer_misuse(offset, &mcb_note);
+    const std::string misuse = out_pointer_misuse(offset);
     if (!misuse.empty()) {
         // Popped as a call would, so that the host's stack stays where it expects it.
         int entry = 0;
@@ -242,8 +250,6 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
         r.ok = false;
         r.error = guard_report;
     }
-    // A host that handed the driver a pointer into an MCB damaged DOS's chain itself.
-    if (!r.ok) r.error = mcb_note + r.error;
     return r;
 }
 

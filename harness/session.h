@@ -181,10 +181,10 @@ class Session {
     static constexpr uint16_t kCallFrameBelow = 64;
 
     // Why the far call to `offset`, with its arguments pushed, must not be made: an out-pointer
-    // names the driver's own image (code, data, private stack) or the call's own stack frame.
-    // Empty when it may. An out-pointer into one of DOS's MCBs is allowed (DOS then finds its
-    // chain damaged) but noted in *mcb_note, which the call's error then starts with.
-    std::string out_pointer_misuse(uint16_t offset, std::string* mcb_note = nullptr) const;
+    // names the driver's own image (code, data, private stack), the call's own stack frame or
+    // one of DOS's memory control blocks, or a pointer starts past the first megabyte. Empty
+    // when it may.
+    std::string out_pointer_misuse(uint16_t offset) const;
 
   private:
     CallResult push_and_call(uint16_t offset, const Arg* args, size_t count);

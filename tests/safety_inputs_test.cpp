@@ -232,8 +232,12 @@ TEST_F(SafetyOwnBlocks, PointListsWrapWithinTheirSegment) {
     ASSERT_TRUE(s.call(27, {5, list}).ok);
     for (int x = 100; x <= 103; ++x)
         EXPECT_EQ(s.plane(0)[100 * 80 + x / 8] >> (7 - x % 8) & 1, 1) << x;
-    for (FarPtr anywhere : {FarPtr{0xFFF0, 0xFFFF}, FarPtr{0, 0}, FarPtr{0, kTextCharSegment}})
+    for (FarPtr anywhere : {FarPtr{0xFFFF, 0xF000}, FarPtr{0, 0}, FarPtr{0, kTextCharSegment}})
         ASSERT_TRUE(s.call(27, {8190, anywhere}).ok);
+    // A list that starts past the first megabyte is the host's misuse: refused, nothing read.
+    const sim::CallResult past = s.call(27, {8190, FarPtr{0xFFF0, 0xFFFF}});
+    EXPECT_FALSE(past.ok);
+    EXPECT_NE(past.error.find("past the first megabyte"), std::string::npos) << past.error;
 }
 
 // Unless the tag is A55Ah, init_driver shrinks the DOS block its image begins. An image that
@@ -309,6 +313,16 @@ TEST(SafetyHostMisuse, OutPointersIntoTheDriverOrTheCallFrameAreRefusedOnEveryEn
              return FarPtr{uint16_t(s.sp() - 3), s.ss()};
          },
          "the call's own stack frame"},
+        {"the last MCB's size word",
+         [](sim::Session& s) {
+             return FarPtr{3, s.machine().blocks().back().mcb};
+         },
+         "DOS's memory control block"},
+        {"past the first megabyte",
+         [](sim::Session&) {
+             return FarPtr{0xE0BA, 0xF874};
+         },
+         "past the first megabyte"},
         {"the caller's locals above the arguments",
          [](sim::Session& s) {
              return FarPtr{uint16_t(s.sp() + 6), s.ss()};
@@ -356,35 +370,6 @@ TEST(SafetyHostMisuse, OutPointersIntoTheDriverOrTheCallFrameAreRefusedOnEveryEn
         }
         EXPECT_TRUE(s.call(1, {}).ok) << engine_name;
     }
-}
-
-// An out-pointer into one of DOS's MCBs is written as told. The size word it overwrites makes
-// the block reach past the arena, so DOS finds its chain damaged from then on: the driver's next
-// allocation is refused and no block is ever handed out in the text or plane memory;
-// nothing that DOS or the driver writes later is reported as the driver's stray write.
-TEST(SafetyHostMisuse, AnOutPointerIntoAnMcbDamagesTheChainAndNothingElse) {
-    sim::Session s;
-    ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
-    const FarPtr ws = s.host_alloc(2), status = s.host_alloc(1);
-    ASSERT_TRUE(s.call(0, {ws, 2, status}).ok);
-    const uint16_t work = s.state().WorkBuffer.seg;
-    ASSERT_NE(work, 0);
-    // alloc_buffers writes the WorkBuffer's segment over the size word of the last MCB: that
-    // block now reaches far past conventional memory.
-    const FarPtr size_word{3, s.machine().blocks().back().mcb};
-    ASSERT_EQ(s.read8({0, size_word.seg}), 'Z');
-    ASSERT_TRUE(s.call(2, {size_word, 2, status}).ok);
-    EXPECT_EQ(s.read16(size_word), work);
-    EXPECT_FALSE(s.machine().chain_intact());
-    ASSERT_TRUE(s.call(3, {}).ok); // free_buffers: DOS refuses, the driver forgets its blocks
-    const sim::CallResult r = s.call(2, {ws, 2, status}); // alloc_buffers
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_NE(s.read8(status), 0); // refused: the chain is damaged
-    EXPECT_EQ(s.state().WorkBuffer.seg, 0);
-    for (const sim::DosCall& d : s.dos_log())
-        if (d.function == 0x48) {
-            EXPECT_TRUE(d.out.carry || d.out.ax < sim::kConventionalTop);
-        }
 }
 
 } // namespace
