@@ -87,7 +87,7 @@ fi
 
 # The script target's dictionary: every entry name and the tokens of the format, written by the
 # target itself from the entry list.
-PC98_FUZZ_DICT="$out/script.dict" "$out/script_fuzz" >/dev/null 2>&1
+LLVM_PROFILE_FILE="$out/dict.profraw" PC98_FUZZ_DICT="$out/script.dict" "$out/script_fuzz" >/dev/null 2>&1
 # The corpora each target reads: the committed one, and the examples for the script target.
 seeds() {
     if [ "$1" = script ]; then echo "fuzz/corpus/script examples"; else echo "fuzz/corpus/$1"; fi
