@@ -15,7 +15,7 @@ void draw_arrow_cursor(DriverState& st, uint8_t rows, int16_t sx, int16_t sy) {
         a.bytes_per_row = 1;
         for (uint8_t k : SavePlaneOrder) {
             PlanePtr p = plane(*st.platform, k) + a.address;
-            for (unsigned r = 0; r < rows; ++r, p += 80) {
+            for (unsigned r = 0; r < rows; ++r, p += kPlaneRowBytes) {
                 const uint8_t b = *p;
                 *saved++ = b;
                 *p = uint8_t((b & ArrowCursor[r].and_mask) | ArrowCursor[r].or_image);
@@ -35,7 +35,7 @@ void draw_arrow_cursor(DriverState& st, uint8_t rows, int16_t sx, int16_t sy) {
     }
     for (uint8_t k : SavePlaneOrder) {
         PlanePtr p = plane(*st.platform, k) + a.address;
-        for (unsigned r = 0; r < rows; ++r, p += 80) {
+        for (unsigned r = 0; r < rows; ++r, p += kPlaneRowBytes) {
             const uint8_t left = p[0];
             const uint8_t right = p[1];
             *saved++ = left;
@@ -51,7 +51,7 @@ void erase_arrow_cursor(DriverState& st) {
     const uint8_t* saved = a.saved;
     for (uint8_t k : SavePlaneOrder) {
         PlanePtr p = plane(*st.platform, k) + a.address;
-        for (unsigned r = 0; r < a.rows; ++r, p += 80)
+        for (unsigned r = 0; r < a.rows; ++r, p += kPlaneRowBytes)
             for (unsigned b = 0; b < a.bytes_per_row; ++b)
                 p[b] = *saved++;
     }

@@ -39,7 +39,7 @@ void save_screen_area(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16
     uint16_t next = 0;
     for (uint8_t k : cursor::SavePlaneOrder) {
         PlanePtr src = plane(p, k) + a.address;
-        for (unsigned r = 0; r < rows; ++r, src += 80)
+        for (unsigned r = 0; r < rows; ++r, src += kPlaneRowBytes)
             for (unsigned b = 0; b < bytes_per_row; ++b)
                 far_write8(p, far_add(st.WorkBuffer, next++), src[b]);
     }
@@ -58,7 +58,7 @@ void restore_screen_area(DriverState& st) {
     uint16_t next = 0;
     for (uint8_t k : cursor::SavePlaneOrder) {
         PlanePtr dst = plane(p, k) + a.address;
-        for (unsigned r = 0; r < a.rows; ++r, dst += 80)
+        for (unsigned r = 0; r < a.rows; ++r, dst += kPlaneRowBytes)
             for (unsigned b = 0; b < a.bytes_per_row; ++b)
                 dst[b] = far_read8(p, far_add(st.WorkBuffer, next++));
     }

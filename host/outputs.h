@@ -27,7 +27,7 @@ constexpr Rgb hardware_rgb(unsigned colour) {
 
 // The hardware colour of screen pixel (x, y) in a plane dump of kPlaneFileBytes bytes.
 inline unsigned pixel_colour(const uint8_t* planes, unsigned x, unsigned y) {
-    unsigned byte = y * 80 + x / 8, bit = 7 - x % 8;
+    unsigned byte = y * kPlaneRowBytes + x / 8, bit = 7 - x % 8;
     return (planes[byte] >> bit & 1) | (planes[kPlaneBytes + byte] >> bit & 1) << 1 |
            (planes[2 * kPlaneBytes + byte] >> bit & 1) << 2;
 }

@@ -5,7 +5,7 @@
 namespace pc98 {
 
 namespace {
-constexpr int16_t kBandBytesPerRow = 80;
+constexpr int16_t kBandBytesPerRow = kPlaneRowBytes;
 constexpr int16_t kMaxBandRows = kWorkBufferBytes / kBandBytesPerRow; // 204
 static_assert(kMaxBandRows == 204);
 } // namespace

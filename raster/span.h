@@ -15,9 +15,9 @@
 
 namespace pc98::raster::detail {
 
-inline constexpr int32_t kScreenColumns = 640;
-inline constexpr int32_t kScreenRows = 400;
-inline constexpr int32_t kRowBytes = 80;
+inline constexpr int32_t kScreenColumns = ScreenWidth;
+inline constexpr int32_t kScreenRows = ScreenHeight;
+inline constexpr int32_t kRowBytes = kPlaneRowBytes;
 
 inline constexpr bool on_screen(int32_t x, int32_t y) {
     return x >= 0 && x < kScreenColumns && y >= 0 && y < kScreenRows;

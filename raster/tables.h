@@ -10,7 +10,7 @@ namespace pc98::raster {
 inline constexpr std::array<uint16_t, 480> RowOffsetTable = [] {
     std::array<uint16_t, 480> t{};
     for (unsigned y = 0; y < t.size(); ++y)
-        t[y] = uint16_t(y * 80);
+        t[y] = uint16_t(y * kPlaneRowBytes);
     return t;
 }();
 static_assert(RowOffsetTable[399] == 31920 && RowOffsetTable[479] == 38320);

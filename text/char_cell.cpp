@@ -32,14 +32,14 @@ template <class Planes> inline void char_cell(Planes planes, uint8_t code, int16
 
     if (s == 0) {
         for (unsigned r = 0; r < 8; ++r)
-            planes.put(uint32_t(base - 80 * r), glyph[r]);
+            planes.put(uint32_t(base - kPlaneRowBytes * r), glyph[r]);
         if (overline) planes.put(uint32_t(base - 720), 0xFF);
         return;
     }
     // Unaligned: each glyph row split into the byte of sx and the byte to its right.
     for (unsigned r = 0; r < 8; ++r) {
-        planes.put(uint32_t(base - 80 * r), uint8_t(glyph[r] >> s));
-        planes.put(uint32_t(base - 80 * r + 1), uint8_t(glyph[r] << (8 - s)));
+        planes.put(uint32_t(base - kPlaneRowBytes * r), uint8_t(glyph[r] >> s));
+        planes.put(uint32_t(base - kPlaneRowBytes * r + 1), uint8_t(glyph[r] << (8 - s)));
     }
     if (overline) {
         planes.put(uint32_t(base - 720), uint8_t(0xFFu >> s));
@@ -73,9 +73,10 @@ inline void char_rows(Planes planes, const uint8_t* codes, uint16_t n, int16_t s
         // This chunk's bytes: from the byte of its first cell on; a chunk shares its first
         // byte with the last of the chunk before it (disjoint bits).
         const uint32_t chunk_bytes = m + (s != 0);
-        const uint32_t row_end = 80 - (first_byte + done); // bytes left in the row from there
+        const uint32_t row_end =
+            kPlaneRowBytes - (first_byte + done); // bytes left in the row from there
         for (unsigned r = 0; r < 8; ++r) {
-            const uint32_t at = uint32_t(base + done - 80 * r);
+            const uint32_t at = uint32_t(base + done - kPlaneRowBytes * r);
             uint64_t before = 0; // the previous word of glyph bytes, unshifted
             for (uint32_t j = 0; 8 * j < chunk_bytes; ++j) {
                 uint64_t w = 0;

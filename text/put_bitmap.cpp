@@ -31,7 +31,7 @@ void blit_rows_t(DriverState& st, FarPtr image, int16_t rows, int16_t width, int
     uint16_t dst = raster::pixel_address(sx, sy);
     FarPtr src = image;
     for (int16_t r = 0; r < rows;
-         ++r, dst = uint16_t(dst + 80), src = far_add(src, uint16_t(width))) {
+         ++r, dst = uint16_t(dst + kPlaneRowBytes), src = far_add(src, uint16_t(width))) {
         if (s == 0) {
             for (int16_t j = 0; j < width; ++j) {
                 const uint8_t b = far_read8(pf, far_add(src, uint16_t(j)));

@@ -15,9 +15,12 @@
 
 namespace pc98 {
 
-inline constexpr int16_t ScreenMaxX = 639;
-inline constexpr int16_t ScreenMaxY = 399;
+// The screen: 640 x 400 pixels, each plane row 80 bytes of eight pixels.
 inline constexpr uint16_t ScreenWidth = 640;
+inline constexpr uint16_t ScreenHeight = 400;
+inline constexpr int16_t ScreenMaxX = ScreenWidth - 1;
+inline constexpr int16_t ScreenMaxY = ScreenHeight - 1;
+inline constexpr uint16_t kPlaneRowBytes = ScreenWidth / 8;
 inline constexpr uint16_t ColorCount = 16;
 inline constexpr uint16_t kWorkBufferParagraphs = 0x400; // 16384 bytes
 inline constexpr uint16_t kWorkBufferBytes = 16384;
