@@ -21,7 +21,8 @@ struct Counts {
 };
 Counts g_counts;
 
-// The OR writers with raster_line and put_point counting what they draw.
+// The OR writers with raster_line, raster_spans (the span lists of filled shapes) and put_point
+// counting what they draw.
 const pc98::Writers& counting_writers() {
     static const pc98::Writers table = [] {
         pc98::Writers w = pc98::kOrWriters;
@@ -30,6 +31,13 @@ const pc98::Writers& counting_writers() {
             const int dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
             g_counts.pixels += (dx > dy ? dx : dy) + 1;
             pc98::kOrWriters.raster_line(st, x1, y1, x2, y2);
+        };
+        w.raster_spans = [](pc98::DriverState& st, const pc98::Span* spans, uint16_t n) {
+            for (uint16_t i = 0; i < n; ++i) {
+                ++g_counts.spans;
+                g_counts.pixels += spans[i].x2 - spans[i].x1 + 1;
+            }
+            pc98::kOrWriters.raster_spans(st, spans, n);
         };
         w.put_point = [](pc98::DriverState& st, int16_t x, int16_t y) {
             ++g_counts.spans;
