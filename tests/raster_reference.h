@@ -15,6 +15,7 @@
 #include "pc98gfx/platform.h"
 #include "raster/writers.h"
 #include "support/driver_fixture.h"
+#include "support/first_difference.h"
 
 namespace pc98::testing {
 
@@ -150,32 +151,6 @@ struct ReferenceRaster {
         }
     }
 };
-
-// Describes the first difference between two 1 MiB memories: where, and for a plane byte the
-// pixel row around it as text ('#' set, '.' clear; driver / reference).
-inline std::string first_difference(const uint8_t* got, const uint8_t* want) {
-    if (std::memcmp(got, want, kAddressSpaceSize) == 0) return "";
-    for (uint32_t i = 0; i < kAddressSpaceSize; ++i) {
-        if (got[i] == want[i]) continue;
-        std::string s = "first difference at linear address " + std::to_string(i);
-        for (unsigned k = 0; k < 3; ++k) {
-            uint32_t base = uint32_t(kPlaneSegment[k]) << 4;
-            if (i < base || i >= base + kPlaneBytes) continue;
-            uint32_t off = i - base;
-            s += " (plane " + std::to_string(k) + ", row " + std::to_string(off / 80) + ", byte " +
-                 std::to_string(off % 80) + ")\n";
-            uint32_t row = base + off / 80 * 80;
-            for (const uint8_t* m : {got, want}) {
-                for (unsigned b = 0; b < 80; ++b)
-                    for (int bit = 7; bit >= 0; --bit)
-                        s += (m[row + b] >> bit & 1) ? '#' : '.';
-                s += '\n';
-            }
-        }
-        return s;
-    }
-    return "";
-}
 
 // Coordinates for random tests: mostly on the screen, some beyond its edges, some at the ends of
 // the 16-bit range.

@@ -19,6 +19,7 @@
 #include "harness/x86_engine.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
+#include "support/first_difference.h"
 #include "support/state_text.h"
 #include "target/state_layout.h"
 
@@ -143,16 +144,6 @@ std::string outputs(Session& s, const std::string& log) {
     for (unsigned k = 0; k < 3; ++k)
         o.write(reinterpret_cast<const char*>(s.plane(k)), kPlaneBytes);
     return o.str();
-}
-
-// The first line where two outputs part, for a readable failure.
-std::string first_difference(const std::string& a, const std::string& b) {
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    const size_t from = a.rfind('\n', i) == std::string::npos ? 0 : a.rfind('\n', i) + 1;
-    return "at byte " + std::to_string(i) + ": native \"" + a.substr(from, 80) + "\" x86 \"" +
-           b.substr(from, 80) + "\"";
 }
 
 struct NamedScenario {
@@ -311,7 +302,7 @@ TEST_P(SameOutputs, AsNative) {
         sc.play(native, nlog);
         sc.play(real, rlog);
         const std::string a = outputs(native, nlog.str()), b = outputs(real, rlog.str());
-        EXPECT_TRUE(a == b) << sc.name << ": " << first_difference(a, b);
+        EXPECT_TRUE(a == b) << sc.name << ": " << testing::first_difference(a, b, "native", "x86");
         // Every call came back as the convention demands.
         std::istringstream lines(rlog.str());
         for (std::string line; std::getline(lines, line);)
