@@ -202,6 +202,9 @@ class X86Engine final : public FarCallEngine {
         if (options_.strict)
             uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&on_access), this, 1,
                         0);
+        if (options_.count)
+            uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_instruction), this, 1,
+                        0);
     }
 
     // Runs the switch stub from real mode: CR0 = 11h, then IRETD with EFLAGS.VM and IOPL 3 to a
@@ -234,7 +237,11 @@ class X86Engine final : public FarCallEngine {
                   std::string& error) override;
     void read_state(uint16_t cs, DriverState& st) const override;
 
+    bool counts() const { return options_.count; }
+    const X86CallCost& last_cost() const { return cost_; }
+
   private:
+    static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* user);
     static void on_interrupt(uc_engine* uc, uint32_t intno, void* user);
     static void on_return(uc_engine* uc, uint64_t address, uint32_t size, void* user) {
         (void)address, (void)size;
@@ -310,7 +317,32 @@ class X86Engine final : public FarCallEngine {
     bool reopen_ = false; // the last call faulted: a new CPU for the next
     std::vector<Range> allowed_;
     std::vector<std::pair<uint16_t, uint16_t>> blocks_; // DOS blocks the driver holds
+    X86CallCost cost_;
+    uint64_t last_address_ = ~0ull; // of the instruction counted last
 };
+
+// The emulated CPU reports a repeated string instruction once per repetition, at the same
+// address: it is counted at its first.
+bool repeats(const uint8_t* mem, uint64_t address, uint32_t size) {
+    for (uint32_t i = 0; i < size && address + i < kAddressSpaceSize; ++i) {
+        const uint8_t b = mem[address + i];
+        if (b == 0xF2 || b == 0xF3) return true;
+        const bool prefix = b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 ||
+                            b == 0x65 || b == 0x66 || b == 0x67 || b == 0xF0;
+        if (!prefix) return false;
+    }
+    return false;
+}
+
+void X86Engine::on_instruction(uc_engine*, uint64_t address, uint32_t size, void* user) {
+    auto& e = *static_cast<X86Engine*>(user);
+    // The host's return address, where the call ends, and the virtual-8086 start code past the
+    // first megabyte are the engine's, not the driver's.
+    if (address == kReturnLinear || address >= kAddressSpaceSize) return;
+    const bool again = address == e.last_address_ && repeats(e.m_->memory(), address, size);
+    e.last_address_ = address;
+    if (!again) ++e.cost_.instructions;
+}
 
 void X86Engine::on_interrupt(uc_engine*, uint32_t intno, void* user) {
     auto& e = *static_cast<X86Engine*>(user);
@@ -513,6 +545,8 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     }
 
     fault_.clear();
+    cost_ = {};
+    last_address_ = ~0ull;
     const uc_err err =
         uc_emu_start(uc_, begin, (uint64_t(ret_cs) << 4) + ret_ip, options_.timeout_us, 0);
     const uint32_t pc = (reg(UC_X86_REG_CS) << 4) + reg(UC_X86_REG_IP);
@@ -585,6 +619,13 @@ bool x86_engine_available() {
     return true;
 }
 
+bool x86_last_call_cost(const FarCallEngine& engine, X86CallCost& cost) {
+    const auto* e = dynamic_cast<const X86Engine*>(&engine);
+    if (!e || !e->counts()) return false;
+    cost = e->last_cost();
+    return true;
+}
+
 std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options& options, std::string* error) {
     std::vector<uint8_t> image = read_real_image(options, error);
     if (image.empty()) return nullptr;
@@ -601,6 +642,10 @@ std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options& options, std::s
 #else // no Unicorn
 
 bool x86_engine_available() {
+    return false;
+}
+
+bool x86_last_call_cost(const FarCallEngine&, X86CallCost&) {
     return false;
 }
 

@@ -53,7 +53,18 @@ struct X86Options {
     bool strict = false;
     bool v86 = false;                 // virtual-8086 mode instead of real mode
     uint64_t timeout_us = 60'000'000; // per far call
+    bool count = false;               // count the instructions of every call (slower)
 };
+
+// What the last far call cost on an engine made with X86Options::count: the instructions the
+// emulated CPU executed from the entry to the return to the host, the services of INT 21h and
+// INT 18h not included. A repeated string instruction (REP STOSB, ...) counts once, however many
+// times it repeats.
+struct X86CallCost {
+    uint64_t instructions = 0;
+};
+// False for an engine that is no x86 engine or counts nothing.
+bool x86_last_call_cost(const FarCallEngine& engine, X86CallCost& cost);
 
 // The engines of the host tool's --engine option and the tests, by name: "x86" (real mode),
 // "x86-strict" (real mode, strict) and "x86-v86" (virtual-8086 mode, strict).

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "harness/x86_engine.h"
 #include "host/compile.h"
 #include "host/decompile.h"
 #include "host/outfiles.h"
@@ -56,7 +57,7 @@ constexpr const char* kToolOutro =
 constexpr const char* kRunHelp =
     "Usage: pc98gfx run SCRIPT [--png FILE] [--planes FILE] [--workbuf FILE] [--state FILE]\n"
     "                          [--gif FILE] [--frames DIR] [--scale N] [--trace]\n"
-    "                          [--trace-file FILE] [--engine NAME] [--image FILE]\n"
+    "                          [--trace-file FILE] [--engine NAME] [--image FILE] [--count]\n"
     "Loads a fresh driver into a fresh simulated machine and runs the calls of the call script\n"
     "SCRIPT ('-' reads standard input) in order, through the driver's entry table.\n"
     "\n"
@@ -83,6 +84,8 @@ constexpr const char* kRunHelp =
     "                      manager (a privileged instruction fails the call)\n"
     "      --image FILE    the real image for the x86 engines (default: pc98gfx.drv beside\n"
     "                      the tool, or the file PC98GFX_REAL_IMAGE names)\n"
+    "      --count         with an x86 engine: print the instructions the emulated CPU\n"
+    "                      executed for every call, and their total, to standard error\n"
     "  -h, --help          show this help\n"
     "\n"
     "A script is one call per line: an entry name and its arguments; '#' starts a comment.\n"
@@ -261,9 +264,42 @@ std::string notice_text(std::string_view notice) {
     return r;
 }
 
+// --count: what every call cost on the x86 engine, one line per call and a total:
+//   scene.calls:3: line_abs 1234 instructions
+//   scene.calls: 2 calls, 1501 instructions
+class CostReport final : public CallObserver {
+  public:
+    CostReport(std::string_view file, const sim::FarCallEngine* engine)
+        : file_(file), engine_(engine) {}
+    void begin(const uint8_t* const*) override {}
+    void after_call(const CallRecord& record) override {
+        sim::X86CallCost cost;
+        if (!engine_ || !sim::x86_last_call_cost(*engine_, cost)) return;
+        text_ += file_;
+        if (record.call)
+            text_ +=
+                ":" + std::to_string(record.call->line) + ": " + entry_name(record.call->entry);
+        else
+            text_ += ": init_driver (before the first call)";
+        text_ += " " + std::to_string(cost.instructions) + " instructions\n";
+        total_ += cost.instructions;
+        ++calls_;
+    }
+    std::string text() const {
+        return text_ + file_ + ": " + std::to_string(calls_) + " calls, " + std::to_string(total_) +
+               " instructions\n";
+    }
+
+  private:
+    std::string file_;
+    const sim::FarCallEngine* engine_;
+    std::string text_;
+    uint64_t total_ = 0, calls_ = 0;
+};
+
 int cmd_run(int argc, char** argv) {
     std::string png, planes, workbuf, state, engine, image, gif, frames, scale_text, trace_file;
-    bool help = false, trace = false;
+    bool help = false, trace = false, count = false;
     std::vector<std::string> pos;
     int status = 0;
     if (!parse_options("run", argc, argv,
@@ -278,6 +314,7 @@ int cmd_run(int argc, char** argv) {
                         {"trace-file", &trace_file, nullptr},
                         {"engine", &engine, nullptr},
                         {"image", &image, nullptr},
+                        {"count", nullptr, &count},
                         {"help", nullptr, &help}},
                        pos, status))
         return status;
@@ -292,7 +329,7 @@ int cmd_run(int argc, char** argv) {
     if (frames == "-") return usage_error("run", "--frames needs a folder, not standard output");
 
     sim::SessionOptions session;
-    if (!session_for("run", engine, image, session, status)) return status;
+    if (!session_for("run", engine, image, session, status, count)) return status;
     Script script;
     FileId input;
     if (int s = load_script(pos[0], script, input)) return s;
@@ -309,11 +346,14 @@ int cmd_run(int argc, char** argv) {
     // What sees every call: the trace, then the animation.
     Trace tracer(script, name);
     Animation anim({.scale = scale, .gif = !gif.empty(), .frames = !frames.empty()});
+    CostReport costs(name, session.engine.get());
     Observers observers;
+    if (count) observers.add(&costs);
     if (trace || !trace_file.empty()) observers.add(&tracer);
     if (!gif.empty() || !frames.empty()) observers.add(&anim);
     RunOutput run = run_calls(script, name, session, observers.empty() ? nullptr : &observers);
     if (trace) say(stderr, tracer.text());
+    if (count) say(stderr, costs.text());
     say(stderr, notice_text(run.notice));
     // A picture on standard output leaves the result lines to standard error.
     say(outs.uses_stdout() ? stderr : stdout, run.results);

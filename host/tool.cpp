@@ -181,10 +181,11 @@ int load_script(const std::string& path, Script& script, FileId& id) {
 }
 
 bool session_for(std::string_view command, const std::string& engine, const std::string& image,
-                 sim::SessionOptions& session, int& status) {
+                 sim::SessionOptions& session, int& status, bool count) {
     if (engine.empty() || engine == "native") {
-        if (image.empty()) return true;
-        status = usage_error(command, "--image needs --engine x86, x86-strict or x86-v86");
+        if (image.empty() && !count) return true;
+        status = usage_error(command, std::string(image.empty() ? "--count" : "--image") +
+                                          " needs --engine x86, x86-strict or x86-v86");
         return false;
     }
     sim::X86Options o;
@@ -194,6 +195,7 @@ bool session_for(std::string_view command, const std::string& engine, const std:
         return false;
     }
     o.image_path = image;
+    o.count = count;
     std::string why;
     session.engine = sim::make_x86_engine(o, &why);
     if (!session.engine) {

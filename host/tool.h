@@ -72,8 +72,9 @@ int load_script(const std::string& path, Script& script, FileId& id);
 
 // The machine for --engine NAME: "native" (or none) runs the driver's C++ procedures; "x86",
 // "x86-strict" and "x86-v86" run the real image on the emulated CPU (harness/x86_engine.h), read
-// from `image` when it is not empty (--image FILE). On a refusal `status` is the exit status.
+// from `image` when it is not empty (--image FILE); `count` has the x86 engines count the
+// instructions of every call (--count). On a refusal `status` is the exit status.
 bool session_for(std::string_view command, const std::string& engine, const std::string& image,
-                 sim::SessionOptions& session, int& status);
+                 sim::SessionOptions& session, int& status, bool count = false);
 
 } // namespace pc98::host

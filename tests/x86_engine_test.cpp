@@ -395,6 +395,15 @@ TEST(X86Engine, ToolRunsAScriptOnEitherEngine) {
         EXPECT_TRUE(slurp(std::string(out) + ".planes") == slurp("native.planes")) << out;
     }
     EXPECT_FALSE(slurp("native.txt").empty());
+    // --count: the result lines as without it, the costs on standard error.
+    EXPECT_EQ(run("--engine x86 --count", "count"), 0) << slurp("count.err");
+    EXPECT_EQ(slurp("count.txt"), slurp("native.txt"));
+    const std::string costs = slurp("count.err");
+    EXPECT_NE(costs.find("s.calls: init_driver (before the first call) "), std::string::npos);
+    EXPECT_NE(costs.find("s.calls:3: line_abs "), std::string::npos) << costs;
+    EXPECT_NE(costs.find("s.calls: 6 calls, "), std::string::npos) << costs;
+    EXPECT_EQ(run("--count", "count_native"), 2);
+    EXPECT_NE(slurp("count_native.err").find("--count needs --engine x86"), std::string::npos);
     EXPECT_EQ(run("--engine bogus", "bogus"), 2);
     EXPECT_NE(slurp("bogus.err").find("unknown engine 'bogus'"), std::string::npos);
     std::system(("rm -rf '" + dir + "'").c_str());
@@ -521,6 +530,49 @@ TEST(X86Engine, ACallThatExhaustsThePrivateStackIsReported) {
     const CallResult r = s.call(entry("close_display"), {});
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("private stack"), std::string::npos) << r.error;
+}
+
+// The counter: machine code in place of an entry, and the instructions it must count. A loop
+// counts every turn; a repeated string instruction counts once.
+struct Counted {
+    const char* name;
+    std::vector<uint8_t> code;
+    uint64_t instructions;
+};
+
+const Counted kCounted[] = {
+    {"retf", {0xCB}, 1},
+    {"nops", {0x90, 0x90, 0x90, 0xCB}, 4},
+    // push cx; mov cx, 5; loop $; pop cx; retf
+    {"loop_turns", {0x51, 0xB9, 5, 0, 0xE2, 0xFE, 0x59, 0xCB}, 9},
+    // push cx; push di; push es; push cs; pop es; mov di, 0C000h; mov cx, 100; cld;
+    // es rep stosb; pop es; pop di; pop cx; retf
+    {"rep_stosb",
+     {0x51, 0x57, 0x06, 0x0E, 0x07, 0xBF, 0x00, 0xC0, 0xB9, 100, 0, 0xFC, 0x26, 0xF3, 0xAA, 0x07,
+      0x5F, 0x59, 0xCB},
+     13},
+};
+
+TEST(X86Engine, CountsTheInstructionsOfACall) {
+    std::string why;
+    if (!engine("x86", why)) GTEST_SKIP() << why;
+    X86Options o;
+    o.count = true;
+    auto x86 = make_x86_engine(o, &why);
+    ASSERT_TRUE(x86) << why;
+    X86CallCost cost;
+    EXPECT_FALSE(x86_last_call_cost(*engine("x86", why), cost)); // an engine that counts nothing
+    for (const Counted& c : kCounted) {
+        Session s(on(x86));
+        ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
+        ASSERT_TRUE(x86_last_call_cost(*x86, cost));
+        EXPECT_GT(cost.instructions, 10u); // the handshake
+        s.write({s.entry_offset(entry("close_display")), s.code_segment()}, c.code);
+        const CallResult r = s.call(entry("close_display"), {});
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+        ASSERT_TRUE(x86_last_call_cost(*x86, cost));
+        EXPECT_EQ(cost.instructions, c.instructions) << c.name;
+    }
 }
 
 TEST(X86Engine, AnEntryThatNeverReturnsIsStopped) {
