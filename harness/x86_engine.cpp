@@ -1,13 +1,18 @@
 // The x86 engine: the real image on an emulated 386 (Unicorn, 16-bit mode). See x86_engine.h.
 #include "harness/x86_engine.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "frame/image.h"
 #include "pc98gfx/entries.h"
@@ -163,6 +168,12 @@ class X86Engine final : public FarCallEngine {
         layout_of(image_, layout_);
     }
     ~X86Engine() override {
+        {
+            std::lock_guard<std::mutex> lock(watch_mutex_);
+            quit_ = true;
+        }
+        watch_wake_.notify_one();
+        if (watch_.joinable()) watch_.join();
         if (uc_) uc_close(uc_);
     }
 
@@ -176,8 +187,10 @@ class X86Engine final : public FarCallEngine {
     // switched into it. Also after a call that faulted: the CPU would take the next fault for
     // a second one while the first was being delivered (a double fault).
     void open_cpu() {
+        if (!watch_.joinable()) watch_ = std::thread([this] { watch(); });
         if (uc_) uc_close(uc_);
         uc_ = nullptr;
+        readable_.assign(kAddressSpaceSize / kPage, true); // mapped with every access allowed
         if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) {
             uc_ = nullptr;
             return;
@@ -291,22 +304,59 @@ class X86Engine final : public FarCallEngine {
     // Reads are checked by page: every 4 KiB page that no allowed range touches is unmapped for
     // the call. (Unicorn 2.0 cannot hook reads in 16-bit mode without breaking far returns, which
     // then resume at a wrong IP; writes are hooked and checked byte by byte.)
+    // Only the pages whose protection changes since the last call are protected anew: most calls
+    // touch the regions the last one did.
     void protect_pages() {
-        constexpr uint32_t kPage = 0x1000, kPages = kAddressSpaceSize / kPage;
+        constexpr uint32_t kPages = kAddressSpaceSize / kPage;
         std::vector<bool> readable(kPages, false);
         for (const Range& r : allowed_)
             for (uint32_t p = r.begin / kPage; p < kPages && p * kPage < r.end; ++p)
                 readable[p] = true;
         for (uint32_t p = 0; p < kPages;) {
             uint32_t q = p;
-            while (q < kPages && readable[q] == readable[p])
+            while (q < kPages && readable[q] == readable[p] && readable_[q] != readable[q])
                 ++q;
+            if (q == p) {
+                ++p;
+                continue;
+            }
             uc_mem_protect(uc_, uint64_t(p) * kPage, uint64_t(q - p) * kPage,
                            readable[p] ? UC_PROT_ALL : UC_PROT_NONE);
             p = q;
         }
+        readable_ = std::move(readable);
+    }
+
+    // The watchdog: a thread of the engine's own that stops a call running past the timeout.
+    // (uc_emu_start's own timeout starts and joins a thread per call, and the join waits for that
+    // thread's next wake-up: most of a short call's time.) It looks every quarter of the timeout,
+    // at most every 50 ms; a call marks itself running while the CPU runs.
+    void watch() {
+        const auto step = std::chrono::microseconds(
+            std::min<uint64_t>(std::max<uint64_t>(options_.timeout_us / 4, 1000), 50'000));
+        std::unique_lock<std::mutex> lock(watch_mutex_);
+        while (!quit_) {
+            watch_wake_.wait_for(lock, step);
+            if (running_ && std::chrono::steady_clock::now() >= deadline_) {
+                running_ = false;
+                uc_emu_stop(uc_);
+            }
+        }
+    }
+    void run_watched(uint64_t begin, uint64_t until) {
+        {
+            std::lock_guard<std::mutex> lock(watch_mutex_);
+            deadline_ =
+                std::chrono::steady_clock::now() + std::chrono::microseconds(options_.timeout_us);
+            running_ = true;
+        }
+        run_error_ = uc_emu_start(uc_, begin, until, 0, 0);
+        std::lock_guard<std::mutex> lock(watch_mutex_);
+        running_ = false;
     }
     uint32_t state_linear(uint16_t cs) const { return (uint32_t(cs) << 4) + layout_.state_offset; }
+
+    static constexpr uint32_t kPage = 0x1000;
 
     X86Options options_;
     std::vector<uint8_t> image_;
@@ -318,6 +368,13 @@ class X86Engine final : public FarCallEngine {
     std::vector<Range> allowed_;
     std::vector<std::pair<uint16_t, uint16_t>> blocks_; // DOS blocks the driver holds
     X86CallCost cost_;
+    std::vector<bool> readable_; // per page: what the emulated CPU may read now
+    std::thread watch_;
+    std::mutex watch_mutex_;
+    std::condition_variable watch_wake_;
+    bool quit_ = false, running_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+    uc_err run_error_ = UC_ERR_OK;
     uint64_t last_address_ = ~0ull; // of the instruction counted last
 };
 
@@ -547,8 +604,8 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     fault_.clear();
     cost_ = {};
     last_address_ = ~0ull;
-    const uc_err err =
-        uc_emu_start(uc_, begin, (uint64_t(ret_cs) << 4) + ret_ip, options_.timeout_us, 0);
+    run_watched(begin, (uint64_t(ret_cs) << 4) + ret_ip);
+    const uc_err err = run_error_;
     const uint32_t pc = (reg(UC_X86_REG_CS) << 4) + reg(UC_X86_REG_IP);
     const std::string name = init ? "init_driver" : kEntryInfo[number].name;
     if (!fault_.empty()) {
