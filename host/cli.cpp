@@ -457,42 +457,56 @@ int cmd_entries(int argc, char** argv) {
     return kExitOk;
 }
 
-// "-o FILE" as "--output FILE", for the commands that take it; `ptrs` points into `args`.
-void with_long_output(int argc, char** argv, std::vector<std::string>& args,
-                      std::vector<char*>& ptrs) {
-    args.assign(argv, argv + argc);
-    for (std::string& a : args)
+// The command line of a command that reads one file and writes -o FILE (compile, decompile,
+// png): "-o FILE" taken as "--output FILE", the command's own options, --help, then exactly one
+// positional argument, the input. Returns false when the command is done, with `status` set:
+// its help shown, or a usage error.
+bool parse_one_input(const char* command, const char* help_text, const char* input_name, int argc,
+                     char** argv, std::vector<OptionDef> options, std::string& output,
+                     std::string& input, int& status) {
+    std::vector<std::string> args(argv, argv + argc), pos;
+    std::vector<char*> ptrs;
+    for (std::string& a : args) {
         if (a == "-o") a = "--output";
-    for (std::string& a : args)
         ptrs.push_back(a.data());
+    }
+    bool help = false;
+    options.push_back({"output", &output, nullptr});
+    options.push_back({"help", nullptr, &help});
+    status = 0;
+    if (!parse_options(command, int(ptrs.size()), ptrs.data(), options, pos, status)) return false;
+    if (help) {
+        say(stdout, help_text);
+        status = kExitOk;
+        return false;
+    }
+    if (pos.empty()) {
+        status = usage_error(command, std::string("missing ") + input_name +
+                                          " (a file, or - for standard input)");
+        return false;
+    }
+    if (pos.size() > 1) {
+        status = usage_error(command, "unexpected argument " + quoted(pos[1]));
+        return false;
+    }
+    input = pos[0];
+    return true;
 }
 
 int cmd_decompile(int argc, char** argv) {
-    std::string output;
-    bool help = false;
-    std::vector<std::string> args, pos;
-    std::vector<char*> ptrs;
-    with_long_output(argc, argv, args, ptrs);
+    std::string output, in;
     int status = 0;
-    if (!parse_options("decompile", int(ptrs.size()), ptrs.data(),
-                       {{"output", &output, nullptr}, {"help", nullptr, &help}}, pos, status))
+    if (!parse_one_input("decompile", kDecompileHelp, "CALLS", argc, argv, {}, output, in, status))
         return status;
-    if (help) {
-        say(stdout, kDecompileHelp);
-        return kExitOk;
-    }
-    if (pos.empty())
-        return usage_error("decompile", "missing CALLS (a file, or - for standard input)");
-    if (pos.size() > 1) return usage_error("decompile", "unexpected argument " + quoted(pos[1]));
     std::string bytes, text, err;
     FileId input;
-    if (!read_script(pos[0], bytes, input)) return kExitFile;
+    if (!read_script(in, bytes, input)) return kExitFile;
     OutputSet outs;
     outs.set_input(input);
     if (output.empty()) output = "-";
     if (int s = outs.declare("-o", output)) return s;
     if (!decompile_calls(std::vector<uint8_t>(bytes.begin(), bytes.end()), text, err)) {
-        say(stderr, printable(script_name(pos[0])) + ": " + err + "\n");
+        say(stderr, printable(script_name(in)) + ": " + err + "\n");
         return kExitUsage;
     }
     if (!outs.stage(output, text.data(), text.size()) || !outs.commit()) return kExitFile;
@@ -500,35 +514,22 @@ int cmd_decompile(int argc, char** argv) {
 }
 
 int cmd_png(int argc, char** argv) {
-    std::string output, scale_text;
-    bool help = false;
-    std::vector<std::string> args, pos;
-    std::vector<char*> ptrs;
-    with_long_output(argc, argv, args, ptrs);
+    std::string output, scale_text, in;
     int status = 0;
-    if (!parse_options("png", int(ptrs.size()), ptrs.data(),
-                       {{"output", &output, nullptr},
-                        {"scale", &scale_text, nullptr},
-                        {"help", nullptr, &help}},
-                       pos, status))
+    if (!parse_one_input("png", kPngHelp, "PLANES", argc, argv, {{"scale", &scale_text, nullptr}},
+                         output, in, status))
         return status;
-    if (help) {
-        say(stdout, kPngHelp);
-        return kExitOk;
-    }
     unsigned scale = 1;
     if (!parse_scale("png", scale_text, scale, status)) return status;
-    if (pos.empty()) return usage_error("png", "missing PLANES (a file, or - for standard input)");
-    if (pos.size() > 1) return usage_error("png", "unexpected argument " + quoted(pos[1]));
     if (output.empty()) return usage_error("png", "missing -o FILE");
     std::string bytes;
     FileId input;
-    if (!read_script(pos[0], bytes, input)) return kExitFile;
+    if (!read_script(in, bytes, input)) return kExitFile;
     OutputSet outs;
     outs.set_input(input);
     if (int s = outs.declare("-o", output)) return s;
     if (bytes.size() != kPlaneFileBytes) {
-        say(stderr, printable(script_name(pos[0])) + ": " + std::to_string(bytes.size()) +
+        say(stderr, printable(script_name(in)) + ": " + std::to_string(bytes.size()) +
                         " bytes: expected a plane dump of " + std::to_string(kPlaneFileBytes) +
                         " bytes\n");
         return kExitUsage;
@@ -542,32 +543,20 @@ int cmd_png(int argc, char** argv) {
 int cmd_completion(int argc, char** argv);
 
 int cmd_compile(int argc, char** argv) {
-    std::string output;
-    bool help = false;
-    std::vector<std::string> args, pos;
-    std::vector<char*> ptrs;
-    with_long_output(argc, argv, args, ptrs);
+    std::string output, in;
     int status = 0;
-    if (!parse_options("compile", int(ptrs.size()), ptrs.data(),
-                       {{"output", &output, nullptr}, {"help", nullptr, &help}}, pos, status))
+    if (!parse_one_input("compile", kCompileHelp, "SCRIPT", argc, argv, {}, output, in, status))
         return status;
-    if (help) {
-        say(stdout, kCompileHelp);
-        return kExitOk;
-    }
-    if (pos.empty())
-        return usage_error("compile", "missing SCRIPT (a file, or - for standard input)");
-    if (pos.size() > 1) return usage_error("compile", "unexpected argument " + quoted(pos[1]));
     if (output.empty()) return usage_error("compile", "missing -o FILE");
     Script script;
     FileId input;
-    if (int s = load_script(pos[0], script, input)) return s;
+    if (int s = load_script(in, script, input)) return s;
     OutputSet outs;
     outs.set_input(input);
     if (int s = outs.declare("-o", output)) return s;
     ParseError err;
     if (!compile_fits(script, err)) {
-        say(stderr, format_error(script_name(pos[0]), err));
+        say(stderr, format_error(script_name(in), err));
         return kExitUsage;
     }
     const std::vector<uint8_t> bin = compile_calls(script);
