@@ -1,9 +1,12 @@
-// The animation of a run: its GIF through giflib and its frames as PNGs. See trace.h.
+// The animation of a run: its GIF through giflib and its frames as PNGs. See trace.h. A build
+// without giflib (PC98_HAVE_GIF unset) keeps the frames and refuses the GIF with a message.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#ifdef PC98_HAVE_GIF
 #include <gif_lib.h>
+#endif
 
 #include "host/trace.h"
 
@@ -20,21 +23,30 @@ void screen_colours(const std::vector<uint8_t>& dump, std::vector<uint8_t>& colo
             colours[size_t(y) * ScreenWidth + x] = uint8_t(pixel_colour(dump.data(), x, y));
 }
 
+#ifdef PC98_HAVE_GIF
 int gif_append(GifFileType* gif, const GifByteType* data, int length) {
     auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
     out->insert(out->end(), data, data + length);
     return length;
 }
+#endif
 
 } // namespace
 
+#ifdef PC98_HAVE_GIF
 Animation::~Animation() {
     if (encoder_) EGifCloseFile(static_cast<GifFileType*>(encoder_), nullptr);
 }
+#else
+Animation::~Animation() = default;
+#endif
 
 void Animation::begin(const uint8_t* const planes[3]) {
     gather_planes(planes, dump_);
     screen_colours(dump_, colours_);
+#ifndef PC98_HAVE_GIF
+    if (o_.gif) gif_error_ = "this build of the tool has no GIF encoder (giflib was not found)";
+#else
     if (o_.gif) {
         int err = 0;
         GifFileType* g = EGifOpen(&gif_, gif_append, &err);
@@ -60,6 +72,7 @@ void Animation::begin(const uint8_t* const planes[3]) {
             if (!ok) gif_error_ = GifErrorString(g->Error);
         }
     }
+#endif
     picture(0, {0, 0, ScreenWidth - 1, kScreenHeight - 1});
 }
 
@@ -118,6 +131,7 @@ void Animation::picture(uint32_t line, const Rect& r) {
     pending_rect_ = r;
 }
 
+#ifdef PC98_HAVE_GIF
 bool Animation::put_pending(unsigned delay_cs) {
     auto* g = static_cast<GifFileType*>(encoder_);
     const Rect& r = pending_rect_;
@@ -161,5 +175,16 @@ bool Animation::finish_gif(std::vector<uint8_t>& out, std::string& error) {
     out = std::move(gif_);
     return true;
 }
+#else
+bool Animation::put_pending(unsigned) {
+    pending_ = false;
+    return false;
+}
+
+bool Animation::finish_gif(std::vector<uint8_t>&, std::string& error) {
+    error = "GIF encoding failed: " + gif_error_;
+    return false;
+}
+#endif
 
 } // namespace pc98::host

@@ -348,9 +348,18 @@ TEST_F(Tool, TraceLeavesTheResultLinesAsTheyAre) {
 TEST_F(Tool, PicturesOfARun) {
     write("p.calls", "open_display @ 2 @\nset_clip_window 0 0 639 399\nfill_rect 0 0 15 3\n"
                      "get_color\nline_abs 0 5 20 5\n");
+#ifdef PC98_HAVE_GIF
     Ran r = run("run p.calls --gif p.gif --frames fr --scale 2 --png p.png --planes p.bin");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(path("p.gif")).substr(0, 6), "GIF89a");
+#else
+    // Without giflib the tool refuses --gif and writes nothing.
+    Ran no_gif = run("run p.calls --gif p.gif --png p.png");
+    EXPECT_EQ(no_gif.status, 1) << no_gif.err;
+    EXPECT_FALSE(exists("p.gif") || exists("p.png"));
+    Ran r = run("run p.calls --frames fr --scale 2 --png p.png --planes p.bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+#endif
     for (const char* f : {"fr/line-00000.png", "fr/line-00003.png", "fr/line-00005.png"})
         EXPECT_TRUE(exists(f)) << f;
     EXPECT_FALSE(exists("fr/line-00004.png")); // get_color changed nothing

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#ifdef PC98_HAVE_GIF
 #include <gif_lib.h>
+#endif
 #include <gtest/gtest.h>
 
 #include "host/compile.h"
@@ -293,6 +295,7 @@ TEST(Png, IsIndexedAndKeepsEveryPixelAtEveryScale) {
     EXPECT_FALSE(encode_png(planes.data(), png, err, kMaxScale + 1));
 }
 
+#ifdef PC98_HAVE_GIF // the GIF encoder is in the tool only when giflib is installed
 // The GIF's frames, laid over each other as a viewer shows them, end in the final screen; there
 // is one frame for the start and one for each call that changed the screen.
 struct GifFrames {
@@ -407,6 +410,7 @@ TEST(Animation, ScaledGifKeepsThePixels) {
             wrong += f.screens.back()[size_t(y) * 2 * kW + x] != want[(y / 2) * kW + x / 2];
     EXPECT_EQ(wrong, 0u);
 }
+#endif
 
 // Every script in docs/call-scripts.md (a code block that starts with an entry name or a comment)
 // parses as written.
