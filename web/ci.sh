@@ -9,19 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-for pkg in emscripten chromium; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-command -v node >/dev/null || need+=(nodejs)
-command -v npm >/dev/null || need+=(npm)
-if [ ${#need[@]} -gt 0 ]; then
-    as_root=()
-    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
-    timeout 900 "${as_root[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive timeout 1200 "${as_root[@]}" \
-        apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+# shellcheck source=../.ci/needs.sh
+source .ci/needs.sh
+install_needs emscripten chromium
 
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8

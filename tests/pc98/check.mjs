@@ -24,10 +24,11 @@ import { spawnSync } from 'node:child_process';
 import { accessSync, constants, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
          writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join, relative, resolve } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { crc32, deflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { launchChromium } from '../../web/test/browser.mjs';
 import { decodePng } from '../../web/test/png.mjs';
 import { serve } from '../../web/serve.mjs';
 import { randomScript } from './random_script.mjs';
@@ -63,18 +64,6 @@ function parseArgs(argv) {
   return o;
 }
 
-function findChromium() {
-  if (process.env.PC98_CHROMIUM) return process.env.PC98_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {}
-    }
-  }
-  throw new Error('chromium not found on PATH (Debian: apt-get install chromium)');
-}
 
 function run(cmd, args, cwd) {
   const r = spawnSync(cmd, args, { cwd, encoding: 'utf8', timeout: 120000 });
@@ -233,11 +222,7 @@ async function main() {
   run('cp', [join(here, 'page.html'), join(site, 'index.html')], work);
   run('cp', [join(here, 'page.js'), site], work);
   const server = await serve(site, 0);
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  const browser = await launchChromium(chromium);
   let passed = 0, failed = 0;
   try {
     for (const v86 of modes) {

@@ -12,12 +12,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
          existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { launchChromium } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from '../serve.mjs';
 
@@ -27,19 +28,6 @@ const tool = resolve(process.env.PC98_TOOL || join(root, 'build/pc98gfx'));
 const examplesDir = join(root, 'examples');
 const W = 640, H = 400;
 
-function findChromium() {
-  if (process.env.PC98_CHROMIUM) return process.env.PC98_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch {}
-    }
-  }
-  throw new Error('chromium not found on PATH (Debian: apt-get install chromium)');
-}
 
 // The native tool's answer for a script saved as `name` in a fresh folder, so that its
 // diagnostics name the script exactly as the page does.
@@ -88,11 +76,7 @@ before(async () => {
   assert.ok(existsSync(tool), `${tool} missing: build the native tool first`);
   server = await serve(site, 0);
   base = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  browser = await launchChromium(chromium);
 });
 
 after(async () => {
