@@ -28,10 +28,11 @@ if(PC98_WERROR)
   list(APPEND PC98_REAL_FLAGS -Werror)
 endif()
 
-# The image may not grow past this many bytes: the link fails beyond it. It is the size reached
-# with one body per writer and arguments in registers (48,832 bytes) and a little room; raise it
-# only for a reason.
-set(PC98_REAL_IMAGE_BUDGET 50000 CACHE STRING "Largest size of the real image in bytes")
+# The image may not grow past this many bytes: the link fails beyond it. One body per writer and
+# arguments in registers brought it to 48,832 bytes; the budget leaves room for the string-store
+# and wide-mask paths that the drawing primitives take in the image, and stays well below the
+# 61,328 bytes of the image that switched to 4 GiB segment limits. Raise it only for a reason.
+set(PC98_REAL_IMAGE_BUDGET 52000 CACHE STRING "Largest size of the real image in bytes")
 
 find_program(PC98_NASM nasm)
 find_program(PC98_LD NAMES ld.bfd ld)
