@@ -233,6 +233,27 @@ TEST(WideLineGeometry, HalfWidthsAtLargeWidths) {
     }
 }
 
+// Exact halves round up, both in the length's Newton steps and in the half widths: the corners
+// below (and so the pixels) change if a tie rounds down. kGeneralRows below draws such a tie.
+TEST(WideLineGeometry, ExactHalvesRoundUp) {
+    const struct {
+        int16_t dx, dy, width;
+        uint16_t length;
+        int16_t ox, oy;
+    } cases[] = {
+        {12, 7, 3, 14, 1, -1}, // kx = round(21 / 14) / 2: 1.5 -> 2 -> 1 (0 if rounded down)
+        // 49617 / 222 = 223.5: rounded up the steps swing between 222 and 223 and stop at 223
+        // after eight; rounded down they settle on 222 (and ky becomes 2).
+        {156, 159, 5, 223, 2, -1},
+    };
+    for (const auto& c : cases) {
+        const WideLineShape w = curves::wide_line_shape(0, 0, c.dx, c.dy, c.width);
+        EXPECT_EQ(w.length, c.length) << c.dx << ", " << c.dy;
+        EXPECT_EQ(w.ox, c.ox) << c.dx << ", " << c.dy;
+        EXPECT_EQ(w.oy, c.oy) << c.dx << ", " << c.dy;
+    }
+}
+
 class WideLine : public testing::CurvesFixture {
   protected:
     WideLine() { give_work_buffer(); }
@@ -317,7 +338,8 @@ TEST_F(WideLine, WidthOneDiagonalDrawsItsCentreLineFiveTimes) {
 }
 
 // The general filled stroke of (0, 0)-(10, 3), width 5, moved to (100, 100): its four edges are
-// walked into the SpanBuffer and every row is one span.
+// walked into the SpanBuffer and every row is one span. kx = round(15 / 10) / 2 is an exact half:
+// rounded down, the corners and all eight rows change.
 const std::vector<LineCall> kGeneralRows = {
     {101, 98, 102, 98},  {101, 99, 106, 99},   {100, 100, 109, 100}, {100, 101, 111, 101},
     {99, 102, 111, 102}, {101, 103, 110, 103}, {105, 104, 110, 104}, {108, 105, 109, 105}};
