@@ -27,9 +27,9 @@ inline constexpr uint16_t kNoticeOffset = 0x0007;
 inline constexpr uint16_t kNoticeBytes = 80;
 inline constexpr uint16_t kReturnStubsOffset = 0x0057;
 inline constexpr uint16_t kEntryTableOffset = 0x0073;
-// init_driver's code follows the EntryTable's word per entry: 0xDB with 52 entries.
+// init_driver's code follows the EntryTable's word per entry: 0xDB with 52 entries. The linker
+// script of the real image and the DOS host program take it from here (target/gen_layout.cpp).
 inline constexpr uint16_t kInitDriverOffset = uint16_t(kEntryTableOffset + 2 * kEntryCount);
-static_assert(kInitDriverOffset == 0x00DB, "target/driver.ld and the host's header layout");
 inline constexpr uint16_t kDescriptionPointerOffset = 0x0003;
 inline constexpr uint16_t kRelocations[] = {0x0005}; // segment word of the description pointer
 

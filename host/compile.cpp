@@ -58,7 +58,7 @@ std::vector<uint8_t> compile_calls(const Script& script) {
     uint32_t count = 0;
     const bool handshake = !script.calls.empty() && script.calls[0].entry == kInitDriver;
     if (!handshake) {
-        put8(b, 0xFF);
+        put8(b, kCompiledInitDriver);
         put8(b, 1);
         put8(b, uint8_t(CompiledArg::HostBlock));
         put16(b, kSilentHostTag);
@@ -68,7 +68,7 @@ std::vector<uint8_t> compile_calls(const Script& script) {
     for (const Call& c : script.calls) {
         const uint32_t* args = script.args.data() + c.first_arg;
         if (c.entry == kInitDriver) {
-            put8(b, 0xFF);
+            put8(b, kCompiledInitDriver);
             put8(b, 1);
             put8(b, uint8_t(CompiledArg::HostBlock));
             put16(b, args[0]);
@@ -109,7 +109,7 @@ bool read_compiled_results(const std::vector<uint8_t>& calls, const std::vector<
     for (uint16_t i = 0; i < count; ++i) {
         if (at + 2 > calls.size() || o + 4 > out.size()) return false;
         CompiledResult r;
-        r.entry = calls[at] == 0xFF ? kInitDriver : int16_t(calls[at]);
+        r.entry = calls[at] == kCompiledInitDriver ? kInitDriver : int16_t(calls[at]);
         const unsigned nargs = calls[at + 1];
         at += 2;
         r.ax = get16(out, o);

@@ -30,6 +30,8 @@ namespace pc98::host {
 inline constexpr uint16_t kSilentHostTag = 0xA55A;
 inline constexpr uint32_t kCompiledOutBytes = 16;
 
+// The entry byte of an init_driver call (the others are their EntryTable numbers).
+inline constexpr uint8_t kCompiledInitDriver = 0xFF;
 enum class CompiledArg : uint8_t { Word = 0, Data = 1, Out = 2, HostBlock = 3 };
 
 // The largest number of calls a list can hold (its count is one word), the handshake included.

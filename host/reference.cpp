@@ -214,9 +214,11 @@ std::string header_listing(const std::vector<uint8_t>& image, std::string_view t
         out += "\nThe image ends before its EntryTable.\n";
         return out;
     }
-    out += "\nEntryTable at offset 0x0073\n";
-    out += " #  entry                 offset  argument bytes and names\n";
     char line[200];
+    std::snprintf(line, sizeof line, "\nEntryTable at offset 0x%04X\n",
+                  unsigned(frame::kEntryTableOffset));
+    out += line;
+    out += " #  entry                 offset  argument bytes and names\n";
     for (int i = 0; i < kEntryCount; ++i) {
         const EntryInfo& e = kEntryInfo[i];
         const size_t at = frame::kEntryTableOffset + 2u * unsigned(i);

@@ -51,9 +51,25 @@ if(PC98_BUILD_REAL_IMAGE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND PC98_NASM 
   unset(CMAKE_TRY_COMPILE_TARGET_TYPE)
 endif()
 
+set(PC98_TARGET_DIR ${CMAKE_CURRENT_SOURCE_DIR}/target)
+set(PC98_TARGET_OUT ${CMAKE_BINARY_DIR}/target)
+
+# The layout numbers of the header (from the entry count), the entry numbers and the call list
+# codes, written for the linker script (layout.ld) and for nasm (layout.inc) by a native program
+# from the C++ definitions.
+if(PC98_HAVE_M16 OR (PC98_NASM AND PC98_BUILD_REAL_IMAGE))
+  add_executable(pc98_gen_layout ${PC98_TARGET_DIR}/gen_layout.cpp)
+  target_include_directories(pc98_gen_layout PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR})
+  set(PC98_LAYOUT_FILES ${PC98_TARGET_OUT}/layout.ld ${PC98_TARGET_OUT}/layout.inc)
+  add_custom_command(OUTPUT ${PC98_LAYOUT_FILES}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PC98_TARGET_OUT}
+    COMMAND pc98_gen_layout ${PC98_TARGET_OUT}
+    DEPENDS pc98_gen_layout
+    COMMENT "Generating the image's layout numbers for the linker script and nasm")
+endif()
+
 if(PC98_HAVE_M16)
-  set(PC98_TARGET_DIR ${CMAKE_CURRENT_SOURCE_DIR}/target)
-  set(PC98_TARGET_OUT ${CMAKE_BINARY_DIR}/target)
   set(PC98_REAL_IMAGE ${CMAKE_BINARY_DIR}/pc98gfx.drv)
 
   # The header, the entry slots and the driver data block, generated from frame/image.h.
@@ -84,13 +100,14 @@ if(PC98_HAVE_M16)
 
   add_custom_command(OUTPUT ${PC98_REAL_IMAGE} ${PC98_TARGET_OUT}/pc98gfx.map
     COMMAND ${PC98_LD} -m elf_i386 --no-warn-rwx-segments --gc-sections
-            --defsym=PC98_IMAGE_BUDGET=${PC98_REAL_IMAGE_BUDGET} -T ${PC98_TARGET_DIR}/driver.ld -Map ${PC98_TARGET_OUT}/pc98gfx.map
+            --defsym=PC98_IMAGE_BUDGET=${PC98_REAL_IMAGE_BUDGET} -L ${PC98_TARGET_OUT}
+            -T ${PC98_TARGET_DIR}/driver.ld -Map ${PC98_TARGET_OUT}/pc98gfx.map
             -o ${PC98_TARGET_OUT}/pc98gfx.elf ${PC98_TARGET_OUT}/entry.o
             $<TARGET_OBJECTS:pc98real>
     COMMAND ${PC98_OBJCOPY} -O binary ${PC98_TARGET_OUT}/pc98gfx.elf ${PC98_REAL_IMAGE}
     COMMAND bash ${PC98_TARGET_DIR}/image_size.sh ${PC98_TARGET_OUT}/pc98gfx.map
     DEPENDS ${PC98_TARGET_OUT}/entry.o $<TARGET_OBJECTS:pc98real> ${PC98_TARGET_DIR}/driver.ld
-            ${PC98_TARGET_DIR}/image_size.sh
+            ${PC98_TARGET_OUT}/layout.ld ${PC98_TARGET_DIR}/image_size.sh
     COMMAND_EXPAND_LISTS
     COMMENT "Linking the real image pc98gfx.drv")
   add_custom_target(pc98gfx_real_image ALL DEPENDS ${PC98_REAL_IMAGE})
@@ -124,8 +141,9 @@ endif()
 if(PC98_NASM AND PC98_BUILD_REAL_IMAGE)
   set(PC98_DOS_HOST ${CMAKE_BINARY_DIR}/HOST.COM)
   add_custom_command(OUTPUT ${PC98_DOS_HOST}
-    COMMAND ${PC98_NASM} -f bin -o ${PC98_DOS_HOST} ${CMAKE_CURRENT_SOURCE_DIR}/target/dosbox/host.asm
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/target/dosbox/host.asm
+    COMMAND ${PC98_NASM} -f bin -I${PC98_TARGET_OUT}/ -o ${PC98_DOS_HOST}
+            ${PC98_TARGET_DIR}/dosbox/host.asm
+    DEPENDS ${PC98_TARGET_DIR}/dosbox/host.asm ${PC98_TARGET_OUT}/layout.inc
     COMMENT "Assembling the DOS host program HOST.COM")
   add_custom_target(pc98gfx_dos_host ALL DEPENDS ${PC98_DOS_HOST})
   find_program(PC98_DOSBOX dosbox)

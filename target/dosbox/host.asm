@@ -32,10 +32,14 @@
 ; program itself prints nothing and DOS output goes to NOTICE.TXT, so it still holds the green
 ; plane when it is written out.
 ;
-; Build: nasm -f bin -o HOST.COM host.asm
+; Build: nasm -f bin -I DIR/ -o HOST.COM host.asm, DIR holding layout.inc (pc98_gen_layout DIR)
 
 bits 16
 org 0x100
+
+; The header offsets, the entry numbers and the call list codes, generated from their C++
+; definitions (target/gen_layout.cpp; the build passes the folder of layout.inc with -I).
+%include "layout.inc"
 
 OWN_PARAGRAPHS equ 0x400          ; this program, its data and its stack: 16 KiB
 DATA_PARAGRAPHS equ 0x1000        ; the host data areas of one call
@@ -67,7 +71,7 @@ start:
     call load_file
     mov [driver_seg], ax
     mov es, ax
-    add [es:5], ax                ; the relocation
+    add [es:PC98_RELOCATION_OFFSET], ax ; the relocation
     ; The call list.
     mov dx, name_calls
     call load_file
@@ -127,13 +131,13 @@ next_arg:
     mov es, [calls_seg]
     mov al, [es:si]
     inc si
-    cmp al, 0
+    cmp al, PC98_ARG_WORD
     je arg_word
-    cmp al, 1
+    cmp al, PC98_ARG_DATA
     je arg_data
-    cmp al, 2
+    cmp al, PC98_ARG_OUT
     je arg_out
-    cmp al, 3
+    cmp al, PC98_ARG_HOSTBLOCK
     je arg_hostblock
     jmp fail_calls
 arg_word:
@@ -193,10 +197,10 @@ make_call:
     mov word [target], 0          ; init_driver: offset 0 of the image
     xor bh, bh
     mov bl, [entry]
-    cmp bl, 0xFF
+    cmp bl, PC98_CALL_INIT_DRIVER
     je .call
     add bx, bx
-    mov ax, [es:0x73 + bx]
+    mov ax, [es:PC98_ENTRY_TABLE_OFFSET + bx]
     mov [target], ax
 .call:
     call far [target]
@@ -215,7 +219,7 @@ make_call:
     push ds
     mov ds, [out_areas + bx]
     xor si, si
-    mov cx, 16
+    mov cx, PC98_OUT_BYTES
     rep movsb
     pop ds
     pop cx
@@ -232,7 +236,7 @@ replay_done:
     ; The WorkBuffer, through get_work_buffer.
     mov es, [driver_seg]
     mov [target + 2], es
-    mov ax, [es:0x73 + 4 * 2]
+    mov ax, [es:PC98_ENTRY_TABLE_OFFSET + 2 * PC98_ENTRY_get_work_buffer]
     mov [target], ax
     call far [target]
     mov [work_seg], dx
@@ -339,6 +343,9 @@ detect_pc98:
     ret
 
 ; A fresh 16-byte out area, zeroed and recorded; pushes its far pointer. Returns ES = the area.
+%if PC98_OUT_BYTES != 16
+%error "an out area is one paragraph"
+%endif
 new_out_area:
     pop bp                        ; our return address: the pointer goes below it
     mov ax, [data_next]
@@ -353,7 +360,7 @@ new_out_area:
     inc word [out_count]
     mov es, ax
     xor di, di
-    mov cx, 8
+    mov cx, PC98_OUT_BYTES / 2
     xor ax, ax
     rep stosw
     mov es, [out_areas + bx]
