@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "frame/image.h"
+#include "harness/x86_cycles.h"
 #include "pc98gfx/entries.h"
 #include "target/state_layout.h"
 
@@ -376,6 +377,34 @@ class X86Engine final : public FarCallEngine {
     std::chrono::steady_clock::time_point deadline_;
     uc_err run_error_ = UC_ERR_OK;
     uint64_t last_address_ = ~0ull; // of the instruction counted last
+    Clock386 clock_;                // the 80386 clocks of the counted instructions
+
+    // The registers and memory the clock estimate reads before an instruction runs.
+    class ClockCpu final : public Cpu386 {
+      public:
+        explicit ClockCpu(X86Engine& e) : e_(e) {}
+        uint32_t gpr(int number) override {
+            static constexpr int kGprs[] = {UC_X86_REG_EAX, UC_X86_REG_ECX, UC_X86_REG_EDX,
+                                            UC_X86_REG_EBX, UC_X86_REG_ESP, UC_X86_REG_EBP,
+                                            UC_X86_REG_ESI, UC_X86_REG_EDI};
+            return e_.reg(kGprs[number & 7]);
+        }
+        uint16_t sreg(int number) override {
+            static constexpr int kSegments[] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
+                                                UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
+            return uint16_t(e_.reg(kSegments[number % 6]));
+        }
+        uint32_t load(uint32_t linear, int bytes) override {
+            uint32_t v = 0;
+            for (int i = 0; i < bytes; ++i)
+                v |= uint32_t(e_.m_->memory()[(linear + uint32_t(i)) % kAddressSpaceSize])
+                     << (8 * i);
+            return v;
+        }
+
+      private:
+        X86Engine& e_;
+    } clock_cpu_{*this};
 };
 
 // The emulated CPU reports a repeated string instruction once per repetition, at the same
@@ -399,6 +428,8 @@ void X86Engine::on_instruction(uc_engine*, uint64_t address, uint32_t size, void
     const bool again = address == e.last_address_ && repeats(e.m_->memory(), address, size);
     e.last_address_ = address;
     if (!again) ++e.cost_.instructions;
+    if (address + size <= kAddressSpaceSize)
+        e.clock_.step(uint32_t(address), e.m_->memory() + address, size, e.clock_cpu_);
 }
 
 void X86Engine::on_interrupt(uc_engine*, uint32_t intno, void* user) {
@@ -604,7 +635,16 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     fault_.clear();
     cost_ = {};
     last_address_ = ~0ull;
+    clock_.begin();
     run_watched(begin, (uint64_t(ret_cs) << 4) + ret_ip);
+    if (options_.count && clock_.available()) {
+        // The return's refill: the host's instruction it returns to.
+        const uint32_t back = (uint32_t(ret_cs) << 4) + ret_ip;
+        if (back + 15 <= kAddressSpaceSize) clock_.finish(m_->memory() + back, 15);
+        cost_.timed = true;
+        cost_.cycles = clock_.clocks();
+        cost_.untimed = clock_.untimed();
+    }
     const uc_err err = run_error_;
     const uint32_t pc = (reg(UC_X86_REG_CS) << 4) + reg(UC_X86_REG_IP);
     const std::string name = init ? "init_driver" : kEntryInfo[number].name;

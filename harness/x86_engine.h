@@ -59,9 +59,14 @@ struct X86Options {
 // What the last far call cost on an engine made with X86Options::count: the instructions the
 // emulated CPU executed from the entry to the return to the host, the services of INT 21h and
 // INT 18h not included. A repeated string instruction (REP STOSB, ...) counts once, however many
-// times it repeats.
+// times it repeats. Beside them, when the build has the decoder (Capstone), an estimate of the
+// clocks an 80386 takes for them (harness/x86_cycles.h): the return to the host included, the
+// far call from the host not.
 struct X86CallCost {
     uint64_t instructions = 0;
+    bool timed = false;   // cycles estimated (false: no decoder in this build)
+    uint64_t cycles = 0;  // 80386 clocks
+    uint64_t untimed = 0; // instructions the clock table has no entry for
 };
 // False for an engine that is no x86 engine or counts nothing.
 bool x86_last_call_cost(const FarCallEngine& engine, X86CallCost& cost);

@@ -85,7 +85,8 @@ constexpr const char* kRunHelp =
     "      --image FILE    the real image for the x86 engines (default: pc98gfx.drv beside\n"
     "                      the tool, or the file PC98GFX_REAL_IMAGE names)\n"
     "      --count         with an x86 engine: print the instructions the emulated CPU\n"
-    "                      executed for every call, and their total, to standard error\n"
+    "                      executed for every call, an estimate of the 80386 clock\n"
+    "                      cycles they take, and the totals, to standard error\n"
     "  -h, --help          show this help\n"
     "\n"
     "A script is one call per line: an entry name and its arguments; '#' starts a comment.\n"
@@ -264,9 +265,10 @@ std::string notice_text(std::string_view notice) {
     return r;
 }
 
-// --count: what every call cost on the x86 engine, one line per call and a total:
-//   scene.calls:3: line_abs 1234 instructions
-//   scene.calls: 2 calls, 1501 instructions
+// --count: what every call cost on the x86 engine, one line per call and a total, with the
+// estimated 80386 clocks when the build has the decoder:
+//   scene.calls:3: line_abs 1234 instructions, 4321 cycles
+//   scene.calls: 2 calls, 1501 instructions, 5210 cycles (80386 estimate)
 class CostReport final : public CallObserver {
   public:
     CostReport(std::string_view file, const sim::FarCallEngine* engine)
@@ -281,20 +283,34 @@ class CostReport final : public CallObserver {
                 ":" + std::to_string(record.call->line) + ": " + entry_name(record.call->entry);
         else
             text_ += ": init_driver (before the first call)";
-        text_ += " " + std::to_string(cost.instructions) + " instructions\n";
+        text_ += " " + std::to_string(cost.instructions) + " instructions";
+        if (cost.timed) text_ += ", " + std::to_string(cost.cycles) + " cycles";
+        text_ += '\n';
         total_ += cost.instructions;
+        cycles_ += cost.cycles;
+        untimed_ += cost.untimed;
+        timed_ = cost.timed;
         ++calls_;
     }
     std::string text() const {
-        return text_ + file_ + ": " + std::to_string(calls_) + " calls, " + std::to_string(total_) +
-               " instructions\n";
+        std::string t = text_ + file_ + ": " + std::to_string(calls_) + " calls, " +
+                        std::to_string(total_) + " instructions";
+        if (timed_) {
+            t += ", " + std::to_string(cycles_) + " cycles (80386 estimate";
+            if (untimed_) t += "; " + std::to_string(untimed_) + " instructions not in its table";
+            t += ')';
+        } else {
+            t += " (no cycle estimate: built without Capstone)";
+        }
+        return t + '\n';
     }
 
   private:
     std::string file_;
     const sim::FarCallEngine* engine_;
     std::string text_;
-    uint64_t total_ = 0, calls_ = 0;
+    uint64_t total_ = 0, calls_ = 0, cycles_ = 0, untimed_ = 0;
+    bool timed_ = false;
 };
 
 int cmd_run(int argc, char** argv) {

@@ -165,3 +165,17 @@ if(PC98_USE_UNICORN AND PC98_UNICORN_INCLUDE AND PC98_UNICORN_LIBRARY)
 else()
   message(STATUS "pc98gfx: no x86 engine (libunicorn not found)")
 endif()
+
+# The x86 engine's counter estimates 80386 clocks with the Capstone decoder (libcapstone-dev,
+# harness/x86_cycles.cpp); without it the counter counts instructions only.
+option(PC98_USE_CAPSTONE "Estimate 80386 clocks in the x86 engine's counter when libcapstone is present" ON)
+find_path(PC98_CAPSTONE_INCLUDE capstone/capstone.h)
+find_library(PC98_CAPSTONE_LIBRARY capstone)
+if(PC98_USE_CAPSTONE AND PC98_CAPSTONE_INCLUDE AND PC98_CAPSTONE_LIBRARY)
+  target_include_directories(pc98gfx PRIVATE ${PC98_CAPSTONE_INCLUDE})
+  target_compile_definitions(pc98gfx PRIVATE PC98_HAVE_CAPSTONE=1)
+  target_link_libraries(pc98gfx PRIVATE ${PC98_CAPSTONE_LIBRARY})
+  message(STATUS "pc98gfx: 80386 clock estimate with ${PC98_CAPSTONE_LIBRARY}")
+else()
+  message(STATUS "pc98gfx: no 80386 clock estimate (libcapstone not found)")
+endif()

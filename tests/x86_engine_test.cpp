@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/image.h"
+#include "harness/x86_cycles.h"
 #include "harness/x86_engine.h"
 #include "host/runner.h"
 #include "pc98gfx/entries.h"
@@ -532,28 +533,58 @@ TEST(X86Engine, ACallThatExhaustsThePrivateStackIsReported) {
     EXPECT_NE(r.error.find("private stack"), std::string::npos) << r.error;
 }
 
-// The counter: machine code in place of an entry, and the instructions it must count. A loop
-// counts every turn; a repeated string instruction counts once.
+// The counter: machine code in place of an entry (assembled with nasm, bits 16), the
+// instructions it must count and the 80386 clocks worked out from the table by hand. A loop
+// counts every turn; a repeated string instruction counts once. The host's instruction after
+// the call is a NOP (one component: the final RETF costs 18 + 1).
 struct Counted {
     const char* name;
     std::vector<uint8_t> code;
-    uint64_t instructions;
+    uint64_t instructions, cycles;
+    bool far_pointer = false; // bytes 3-4: the pointer's offset; 7-10: a far pointer to byte 6
 };
 
 const Counted kCounted[] = {
-    {"retf", {0xCB}, 1},
-    {"nops", {0x90, 0x90, 0x90, 0xCB}, 4},
-    // push cx; mov cx, 5; loop $; pop cx; retf
-    {"loop_turns", {0x51, 0xB9, 5, 0, 0xE2, 0xFE, 0x59, 0xCB}, 9},
-    // push cx; push di; push es; push cs; pop es; mov di, 0C000h; mov cx, 100; cld;
-    // es rep stosb; pop es; pop di; pop cx; retf
+    {"retf", {0xCB}, 1, 19},
+    {"nops", {0x90, 0x90, 0x90, 0xCB}, 4, 3 * 3 + 19},
+    // push cx 2; mov cx, 5 2; loop $ taken four times 11 + 2, then 11; pop cx 4; retf
+    {"loop_turns", {0x51, 0xB9, 5, 0, 0xE2, 0xFE, 0x59, 0xCB}, 9, 2 + 2 + 4 * 13 + 11 + 4 + 19},
+    // push cx; push di; push es; push cs 2 each; pop es 7; mov di, 0C000h 2; mov cx, 100 2;
+    // cld 2; es rep stosb 5 + 5 x 100; pop es 7; pop di 4; pop cx 4; retf
     {"rep_stosb",
      {0x51, 0x57, 0x06, 0x0E, 0x07, 0xBF, 0x00, 0xC0, 0xB9, 100, 0, 0xFC, 0x26, 0xF3, 0xAA, 0x07,
       0x5F, 0x59, 0xCB},
-     13},
+     13,
+     8 + 7 + 6 + 505 + 15 + 19},
+    // The same with rep stosd of 25: the operand-size prefix costs nothing of its own.
+    {"rep_stosd",
+     {0x51, 0x57, 0x06, 0x0E, 0x07, 0xBF, 0x00, 0xC0, 0xB9, 25, 0, 0xFC, 0xF3, 0x66, 0xAB, 0x07,
+      0x5F, 0x59, 0xCB},
+     13,
+     8 + 7 + 6 + 5 + 5 * 25 + 15 + 19},
+    // push ax 2; xor ax, ax 2; jz over the nop 7 + 2 (jnz: opcode, displacement); jnz to the
+    // next instruction, not taken 3; pop ax 4; retf
+    {"jumps",
+     {0x50, 0x31, 0xC0, 0x74, 0x01, 0x90, 0x75, 0x00, 0x58, 0xCB},
+     6,
+     2 + 2 + 9 + 3 + 4 + 19},
+    // mov ax, 3 2; mov dx, 1000 2; imul dx: 6 + ceil(log2 1000) = 16; imul ax, ax, 5: 6 + 3
+    {"multiplies",
+     {0xB8, 3, 0, 0xBA, 0xE8, 0x03, 0xF7, 0xEA, 0x6B, 0xC0, 0x05, 0xCB},
+     5,
+     2 + 2 + 16 + 9 + 19},
+    // mov ax, [bx+si] 4 + 1 (two registers); mov ax, [bx] 4; add ax, [bx+di+2] 6 + 1;
+    // mov eax, [es:bx] 4 (prefixes free); retf
+    {"memory_operands",
+     {0x8B, 0x00, 0x8B, 0x07, 0x03, 0x41, 0x02, 0x26, 0x66, 0x8B, 0x07, 0xCB},
+     5,
+     5 + 4 + 7 + 4 + 19},
+    // call far [cs:pointer] 22 + 1 (the called retf); that retf 18 + 1 (the retf after the
+    // call); retf
+    {"far_call", {0x2E, 0xFF, 0x1E, 0, 0, 0xCB, 0xCB, 0, 0, 0, 0}, 3, 23 + 19 + 19, true},
 };
 
-TEST(X86Engine, CountsTheInstructionsOfACall) {
+TEST(X86Engine, CountsTheInstructionsAndCyclesOfACall) {
     std::string why;
     if (!engine("x86", why)) GTEST_SKIP() << why;
     X86Options o;
@@ -562,17 +593,55 @@ TEST(X86Engine, CountsTheInstructionsOfACall) {
     ASSERT_TRUE(x86) << why;
     X86CallCost cost;
     EXPECT_FALSE(x86_last_call_cost(*engine("x86", why), cost)); // an engine that counts nothing
+    const bool timed = Clock386().available();
     for (const Counted& c : kCounted) {
         Session s(on(x86));
         ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
         ASSERT_TRUE(x86_last_call_cost(*x86, cost));
         EXPECT_GT(cost.instructions, 10u); // the handshake
-        s.write({s.entry_offset(entry("close_display")), s.code_segment()}, c.code);
+        const uint16_t at = s.entry_offset(entry("close_display")), cs = s.code_segment();
+        std::vector<uint8_t> code = c.code;
+        if (c.far_pointer) {
+            const uint16_t words[] = {uint16_t(at + 7), uint16_t(at + 6), cs};
+            for (int k = 0; k < 3; ++k) {
+                const int where = k == 0 ? 3 : 5 + 2 * k;
+                code[where] = uint8_t(words[k]), code[where + 1] = uint8_t(words[k] >> 8);
+            }
+        }
+        s.write({at, cs}, code);
+        s.write({Session::kReturnIp, Session::kReturnCs}, {0x90});
         const CallResult r = s.call(entry("close_display"), {});
         ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
         ASSERT_TRUE(x86_last_call_cost(*x86, cost));
         EXPECT_EQ(cost.instructions, c.instructions) << c.name;
+        EXPECT_EQ(cost.timed, timed) << c.name;
+        if (timed) {
+            EXPECT_EQ(cost.cycles, c.cycles) << c.name;
+            EXPECT_EQ(cost.untimed, 0u) << c.name;
+        }
     }
+}
+
+// The early-out multiply: 6 clocks (9 from memory) and the multiplier's significant bits, at
+// least 3; IMUL by the magnitude of a signed multiplier.
+TEST(X86Engine, MultiplyClocksFollowTheMultiplier) {
+    struct Case {
+        uint32_t multiplier;
+        int bits;
+        bool is_signed, memory;
+        uint32_t clocks;
+    };
+    const Case cases[] = {
+        {0, 16, false, false, 9},           {1, 16, false, false, 9},
+        {8, 16, false, false, 9},           {9, 16, false, false, 10},
+        {1000, 16, false, false, 16},       {0xFFFF, 16, false, false, 22},
+        {0xFFFF, 16, true, false, 9},       {0x8000, 16, true, false, 21},
+        {0xFFFFFFFF, 32, false, false, 38}, {0x1FF, 8, false, false, 14},
+        {1000, 16, false, true, 19},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(multiply_clocks_386(c.multiplier, c.bits, c.is_signed, c.memory), c.clocks)
+            << c.multiplier << " " << c.bits;
 }
 
 TEST(X86Engine, AnEntryThatNeverReturnsIsStopped) {
