@@ -30,8 +30,8 @@ struct ArgBlock {
     }
 };
 
-// The argument k bytes into the block.
-template <class T> T read_arg(const ArgBlock& b, uint16_t k) {
+// The argument k bytes into a block (ArgBlock, or the real image's copy of the arguments).
+template <class T, class Block> T read_arg(const Block& b, uint16_t k) {
     if constexpr (std::is_same_v<T, FarPtr>) {
         return FarPtr{b.word(k), b.word(uint16_t(k + 2))};
     } else if constexpr (std::is_same_v<T, uint8_t>) {
@@ -116,6 +116,45 @@ static_assert(stack_bytes(&init_driver) == 4);
 constexpr std::array<Thunk, kEntryCount> kThunks = {PC98_ENTRY_LIST(PC98_THUNK)};
 #undef PC98_THUNK
 
+#if defined(PC98_REAL_MODE)
+// The real image: the entry code (target/entry.asm) has copied the entry's argument bytes from
+// the host stack to pc98_real_args, and the thunk reads each argument from there once, as a
+// word of the image's own data. The far return, the registers and the stack are the entry
+// code's; the thunk returns DX:AX (AH 0 for a byte result, 0:0 for none).
+struct RealArgs {
+    uint16_t word(uint16_t k) const { return pc98_real_args[k / 2]; }
+};
+
+template <class R> uint32_t result_bits(R v) {
+    if constexpr (std::is_same_v<R, FarPtr>) {
+        return v.off | uint32_t(v.seg) << 16;
+    } else {
+        static_assert(std::is_same_v<R, uint8_t> || std::is_same_v<R, uint16_t>);
+        return v;
+    }
+}
+
+template <class R, class... A, std::size_t... I>
+uint32_t real_invoke(R (*f)(DriverState&, A...), std::index_sequence<I...>) {
+    constexpr auto at = arg_positions<A...>();
+    constexpr RealArgs b;
+    if constexpr (std::is_void_v<R>) {
+        f(real_image_state, read_arg<A>(b, at[I])...);
+        return 0;
+    } else {
+        return result_bits(f(real_image_state, read_arg<A>(b, at[I])...));
+    }
+}
+
+template <class R, class... A> uint32_t real_invoke(R (*f)(DriverState&, A...)) {
+    return real_invoke(f, std::index_sequence_for<A...>{});
+}
+
+template <auto F> uint32_t real_thunk() {
+    return real_invoke(F);
+}
+#endif
+
 } // namespace
 
 // The entries lie kEntryStride bytes apart from the first one on, so the entry at an offset is
@@ -126,6 +165,25 @@ static_assert([] {
         if (kEntryOffsets[size_t(i)] != kEntryOffsets[0] + kEntryStride * i) return false;
     return true;
 }());
+
+#if defined(PC98_REAL_MODE)
+uint16_t pc98_real_args[kRealArgWords];
+
+#define PC98_REAL_THUNK(num, name, bytes, result, kinds, names, contract, params)                  \
+    &real_thunk<&name>,
+const RealThunk kRealThunks[kEntryCount + 1] = {&real_thunk<&init_driver>,
+                                                PC98_ENTRY_LIST(PC98_REAL_THUNK)};
+#undef PC98_REAL_THUNK
+
+#define PC98_ARG_WORDS(num, name, bytes, result, kinds, names, contract, params) uint8_t(bytes / 2),
+const uint8_t pc98_arg_words[kEntryCount + 1] = {uint8_t(stack_bytes(&init_driver) / 2),
+                                                 PC98_ENTRY_LIST(PC98_ARG_WORDS)};
+#undef PC98_ARG_WORDS
+#define PC98_CHECK_ROOM(num, name, bytes, result, kinds, names, contract, params)                  \
+    static_assert(bytes <= 2 * kRealArgWords, #name ": room for the arguments");
+PC98_ENTRY_LIST(PC98_CHECK_ROOM)
+#undef PC98_CHECK_ROOM
+#endif
 
 FarCallTarget far_call_target(uint16_t offset, int* number) {
     if (offset == 0) return FarCallTarget::InitDriver;

@@ -15,6 +15,13 @@
 #include <cstdint>
 
 #include "pc98gfx/driver_state.h"
+#include "pc98gfx/entries.h"
+
+#if defined(PC98_REAL_MODE)
+namespace pc98 {
+extern DriverState real_image_state; // target/runtime.cpp
+}
+#endif
 
 namespace pc98::frame {
 
@@ -33,5 +40,17 @@ FarCallTarget far_call_target(uint16_t offset, int* number = nullptr);
 // Runs the procedure at `offset`. Returns false, and changes nothing, when no procedure starts
 // there.
 bool far_call(DriverState& st, uint16_t offset, FarCallRegs& regs);
+
+#if defined(PC98_REAL_MODE)
+// The real image's binary entry (target/entry.asm). For a far call to entry N (init_driver:
+// N = -1) the entry code copies pc98_arg_words[N + 1] words of arguments from the host stack,
+// from the last argument on, to pc98_real_args, and calls kRealThunks[N + 1], which reads
+// them there, runs the procedure on real_image_state and returns DX:AX.
+inline constexpr uint16_t kRealArgWords = 9;
+extern "C" uint16_t pc98_real_args[kRealArgWords];
+extern "C" const uint8_t pc98_arg_words[kEntryCount + 1];
+using RealThunk = uint32_t (*)();
+extern const RealThunk kRealThunks[kEntryCount + 1];
+#endif
 
 } // namespace pc98::frame

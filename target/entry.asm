@@ -2,16 +2,17 @@
 ; procedure of the entry, and between the driver and the software interrupts.
 ;
 ; Every slot of the header (init_driver at 0x00DB, the entries at their EntryTable offsets, see
-; the generated stubs.inc) pushes its number and jumps to pc98_common_entry, which
+; the generated stubs.inc) pushes its number N and jumps to pc98_common_entry, which
 ;   1. saves the host's registers on the host stack (PUSHAD, then DS), so that EBX, ECX, ESI,
-;      EDI, EBP and DS come back whole, upper halves included;
-;   2. sets DS = ES = SS = CS (the image is one segment: code, data, private stack), switches to
-;      the private stack at pc98_stack_top, keeps the host's FS and GS and clears DF;
-;   3. calls pc98_real_call(number, host SS, host SP at the return address), which unpacks the
-;      arguments from the host stack, runs the typed entry and returns DX:AX in EAX;
-;   4. back on the host stack, puts AX and DX into the saved EAX and EDX, restores the rest (FS
-;      and GS too) and leaves through the header's far-return stub for the entry's argument
-;      bytes (RETF n).
+;      EDI, EBP and DS come back whole, upper halves included, and clears DF;
+;   2. copies the entry's argument words (pc98_arg_words[N + 1], frame/far_call.h) from the host
+;      stack, from the last argument on, to pc98_real_args: each argument is then read once, from
+;      the image's own data;
+;   3. sets DS = ES = SS = CS (the image is one segment: code, data, private stack), switches to
+;      the private stack at pc98_stack_top and keeps the host's GS (FS is never loaded);
+;   4. calls pc98_real_call(N + 1), which runs the entry's thunk and returns DX:AX in EAX;
+;   5. back on the host stack, puts AX and DX into the saved EAX and EDX, restores the rest and
+;      leaves through the header's far-return stub for the entry's argument bytes (RETF n).
 ; The C++ code reaches everything outside the image through GS, each access loading the
 ; segment it needs (pc98gfx/platform.h), with offsets below 64 KiB. Nothing here or there
 ; switches modes, loads a descriptor or runs a privileged instruction: the image runs the same in
@@ -27,6 +28,8 @@ bits 16
 %include "stubs.inc"
 
 extern pc98_real_call
+extern pc98_real_args
+extern pc98_arg_words
 extern pc98_stack_top
 
 ; Regs record (include/pc98gfx/platform.h, checked in target/runtime.cpp).
@@ -45,6 +48,7 @@ FRAME_EDX equ 20
 FRAME_EAX equ 28
 FRAME_NUMBER equ 34
 FRAME_RETURN equ 36 ; the host's return address: IP, then CS, then the arguments
+FRAME_ARGS equ FRAME_RETURN + 4
 
 section .text16
 
@@ -52,27 +56,26 @@ global pc98_common_entry
 pc98_common_entry:
     push ds
     pushad
+    cld
     mov bp, sp
-    movsx edi, word [bp + FRAME_NUMBER]
     mov ax, cs
+    mov es, ax
+    mov bx, [bp + FRAME_NUMBER]
+    inc bx                           ; init_driver (-1) is the tables' first entry
+    movzx cx, byte [cs:pc98_arg_words + bx]
+    lea si, [bp + FRAME_ARGS]        ; 16-bit: SI wraps within the host's stack segment
+    mov di, pc98_real_args
+    mov dx, ss                       ; not through the host stack: only the frame is the call's
+    mov ds, dx
+    rep movsw
     mov ds, ax
     mov [pc98_host_ss], ss
     mov [pc98_host_sp], sp
-    mov [pc98_host_fs], fs
     mov [pc98_host_gs], gs
-    mov es, ax
     mov ss, ax
     mov esp, pc98_stack_top          ; right after MOV SS: no interrupt between the two
-    cld
-    movzx eax, word [pc98_host_sp]
-    add ax, FRAME_RETURN             ; 16-bit: SP wraps within the host's stack segment
-    push eax
-    movzx eax, word [pc98_host_ss]
-    push eax
-    push edi
-    call dword pc98_real_call
-    add esp, 12
-    mov fs, [pc98_host_fs]
+    movzx eax, bx
+    call dword pc98_real_call        ; keeps EBX
     mov gs, [pc98_host_gs]
     mov ss, [pc98_host_ss]
     mov sp, [pc98_host_sp]           ; right after MOV SS
@@ -80,8 +83,6 @@ pc98_common_entry:
     mov [bp + FRAME_EAX], ax
     shr eax, 16
     mov [bp + FRAME_EDX], ax
-    mov bx, [bp + FRAME_NUMBER]
-    inc bx                           ; init_driver (-1) is the table's first word
     add bx, bx
     mov bx, [cs:pc98_return_stubs + bx]
     mov [bp + FRAME_NUMBER], bx
@@ -142,7 +143,6 @@ section .data16 progbits alloc noexec write align=16
 
 pc98_host_ss: dw 0
 pc98_host_sp: dw 0
-pc98_host_fs: dw 0
 pc98_host_gs: dw 0
 
 

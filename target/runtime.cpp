@@ -67,20 +67,13 @@ const pc98::target::StateLayout pc98_state_layout = {
     uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_bottom)),
     uint32_t(reinterpret_cast<uintptr_t>(pc98_stack_top))};
 
-// One far call: `number` is the entry (-1 for init_driver), host_ss:host_sp the host stack at
-// the return address. Returns DX:AX as the entry leaves them.
-extern "C" __attribute__((regparm(0))) uint32_t pc98_real_call(int32_t number, uint32_t host_ss,
-                                                               uint32_t host_sp) {
+// One far call: `index` is the entry number + 1 (0 for init_driver), the arguments are in
+// pc98_real_args (frame/far_call.h). Returns DX:AX as the entry leaves them.
+extern "C" __attribute__((regparm(1))) uint32_t pc98_real_call(uint16_t index) {
     uint16_t cs;
     asm("movw %%cs, %0" : "=r"(cs));
     pc98::frame::bind_image(pc98::real_image_state, cs);
-    pc98::frame::FarCallRegs r;
-    r.ss = uint16_t(host_ss);
-    r.sp = uint16_t(host_sp);
-    const uint16_t offset =
-        number < 0 ? uint16_t(0) : pc98::frame::kEntryOffsets[size_t(number) % pc98::kEntryCount];
-    pc98::frame::far_call(pc98::real_image_state, offset, r);
-    return r.ax | uint32_t(r.dx) << 16;
+    return pc98::frame::kRealThunks[index]();
 }
 
 // The library routines the compiler may call for copies and clears of records.
