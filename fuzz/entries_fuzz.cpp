@@ -2,6 +2,10 @@
 // binary far-call path with arbitrary words, arbitrary far pointers and arbitrary host data, with
 // DOS memory sizes, refused allocations and a damaged MCB chain mixed in.
 //
+// Seeds: PC98_FUZZ_SEEDS=DIR entries_fuzz LIST... writes each binary call list (`pc98gfx
+// compile`) or call script given into DIR in the input form below and exits; fuzz/run.sh does so
+// for the examples, which become the second corpus of every run.
+//
 // Every call runs under the strict write guard (harness/write_guard.h) with the work budget of
 // fuzz_support.h; a finding aborts. After the last call the host closes the display: then the
 // driver must hold no block.
@@ -22,11 +26,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "harness/session.h"
+#include "host/decompile.h"
+#include "host/script.h"
 #include "pc98gfx/entries.h"
 
 namespace {
@@ -280,10 +288,142 @@ struct Harness {
     }
 };
 
+// The input form of a parsed call script, as the Harness reads it: no handshake in the setup
+// byte, then one record per call, init_driver as kOpInitDriver with its HostBlock; every word
+// whole, every literal and out area a host area filled from the input. Pieces of at most
+// kSeedCalls calls; every piece after the first opens the display again first.
+class SeedWriter {
+  public:
+    static constexpr size_t kSeedCalls = 90;
+
+    std::vector<std::vector<uint8_t>> pieces(const host::Script& script) {
+        std::vector<std::vector<uint8_t>> out;
+        size_t in_piece = 0;
+        for (const host::Call& c : script.calls) {
+            if (out.empty() || in_piece == kSeedCalls) {
+                out.emplace_back(1, uint8_t(3 << 2)); // setup: all free memory, no handshake
+                b_ = &out.back();
+                in_piece = 0;
+                if (out.size() > 1) in_piece = reopen();
+            }
+            call(script, c);
+            ++in_piece;
+        }
+        return out;
+    }
+
+  private:
+    std::vector<uint8_t>* b_ = nullptr;
+
+    void word(uint16_t v) {
+        b_->push_back(0xFF); // a selector of 128 on: the next two bytes
+        b_->push_back(uint8_t(v));
+        b_->push_back(uint8_t(v >> 8));
+    }
+    // Pointer selector 0: a host area of 4n + 1 bytes from the input (n at most 255: a longer
+    // literal is cut), at offset 0.
+    void area(const uint8_t* p, size_t size) {
+        const size_t n = size <= 1 ? 0 : (size - 1 + 3) / 4 > 255 ? 255 : (size - 1 + 3) / 4;
+        b_->push_back(0);
+        b_->push_back(uint8_t(n));
+        for (size_t i = 0; i < 4 * n + 1; ++i)
+            b_->push_back(i < size ? p[i] : 0);
+        b_->push_back(0);
+    }
+    void init_driver(uint16_t tag, uint16_t colors) {
+        const uint8_t block[10] = {0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   uint8_t(tag),
+                                   uint8_t(tag >> 8),
+                                   uint8_t(colors),
+                                   uint8_t(colors >> 8)};
+        b_->push_back(uint8_t(kOpInitDriver));
+        area(block, sizeof block);
+    }
+    void entry(int n, std::initializer_list<uint16_t> words) {
+        b_->push_back(uint8_t(n));
+        const char* k = kEntryInfo[n].kinds;
+        const uint8_t zeros[16] = {};
+        for (uint16_t w : words) {
+            if (*k++ == 'o')
+                area(zeros, sizeof zeros);
+            else
+                word(w);
+        }
+    }
+    size_t reopen() {
+        init_driver(0xA55A, 0);
+        entry(sim::Session::entry_number("open_display"), {0, 4, 0});
+        entry(sim::Session::entry_number("set_clip_window"), {0, 0, 639, 399});
+        return 3;
+    }
+    void call(const host::Script& script, const host::Call& c) {
+        const uint32_t* a = script.args.data() + c.first_arg;
+        if (c.entry == host::kInitDriver) {
+            init_driver(uint16_t(a[0]), c.arg_count > 1 ? uint16_t(a[1]) : 0);
+            return;
+        }
+        b_->push_back(uint8_t(c.entry));
+        const char* kinds = kEntryInfo[c.entry].kinds;
+        const uint8_t zeros[16] = {};
+        for (unsigned k = 0; k < c.arg_count; ++k) {
+            if (kinds[k] == 'd') {
+                const host::DataSpan& d = script.spans[a[k]];
+                area(script.bytes(d), d.size);
+            } else if (kinds[k] == 'o') {
+                area(zeros, sizeof zeros);
+            } else {
+                word(uint16_t(a[k]));
+            }
+        }
+    }
+};
+
+[[noreturn]] void seed_error(const std::string& what) {
+    std::fprintf(stderr, "entries_fuzz: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// Writes the seeds of the call list or script at `path` into `dir`: NAME_00, NAME_01, ...
+void write_seeds(const std::string& path, const std::string& dir) {
+    std::ifstream f(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!f.good() && !f.eof()) seed_error("cannot read " + path);
+    if (text.rfind("P98C", 0) == 0) {
+        std::string script, error;
+        if (!host::decompile_calls(std::vector<uint8_t>(text.begin(), text.end()), script, error))
+            seed_error(path + ": " + error);
+        text = script;
+    }
+    host::Script script;
+    host::ParseError err;
+    if (!host::parse_script(text, script, err))
+        seed_error(path + ":" + std::to_string(err.line) + ": " + err.message);
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    name = name.substr(0, name.find('.'));
+    const std::vector<std::vector<uint8_t>> pieces = SeedWriter().pieces(script);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "_%02zu", i);
+        std::ofstream o(dir + "/" + name + suffix, std::ios::binary);
+        o.write(reinterpret_cast<const char*>(pieces[i].data()), std::streamsize(pieces[i].size()));
+        if (!o) seed_error("cannot write into " + dir);
+    }
+}
+
 } // namespace
 } // namespace pc98::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    if (const char* dir = std::getenv("PC98_FUZZ_SEEDS")) {
+        for (int i = 1; i < *argc; ++i)
+            if ((*argv)[i][0] != '-') pc98::fuzz::write_seeds((*argv)[i], dir);
+        std::exit(0);
+    }
     pc98::fuzz::install("entry calls");
     return 0;
 }

@@ -14,8 +14,11 @@
 #
 # Targets: build-fuzz/entries_fuzz (sequences of entry calls), build-fuzz/script_fuzz (the
 # call-script parser, and the runner on each script it accepts). Each starts from its seed corpus
-# in fuzz/corpus/ (left unchanged; new inputs go to build-fuzz/corpus-*), writes what it finds to
-# build-fuzz/findings/, and prints the number of calls made without a finding.
+# in fuzz/corpus/ (left unchanged; new inputs go to build-fuzz/corpus-*) and from the examples
+# (the script target reads examples/ itself; for the entry target the host tool compiles them and
+# the target writes them in its input form, so the native build's tool must be there: build/ or
+# PC98_TOOL), writes what it finds to build-fuzz/findings/, and prints the number of calls made
+# without a finding.
 #
 # The targets and their flags are in cmake/fuzz.cmake (the CMake preset "fuzz").
 # Needs clang++ with libFuzzer (Debian: libclang-rt-14-dev, libfuzzer-14-dev).
@@ -48,7 +51,7 @@ while [ $# -gt 0 ]; do
         break
         ;;
     -h | --help)
-        sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *) seconds=$1 ;;
@@ -88,9 +91,32 @@ fi
 # The script target's dictionary: every entry name and the tokens of the format, written by the
 # target itself from the entry list.
 LLVM_PROFILE_FILE="$out/dict.profraw" PC98_FUZZ_DICT="$out/script.dict" "$out/script_fuzz" >/dev/null 2>&1
-# The corpora each target reads: the committed one, and the examples for the script target.
+# The examples in the entry target's input form: compiled by the host tool into binary call
+# lists, which the target itself then writes in its own form (PC98_FUZZ_SEEDS), into
+# $out/corpus-examples. The tool is the native build's (PC98_TOOL to name another).
+example_seeds() {
+    local tool=${PC98_TOOL:-$root/build/pc98gfx}
+    if [ ! -x "$tool" ]; then
+        echo "run.sh: no host tool at $tool: build it first (cmake -B build &&" \
+            "cmake --build build --target pc98gfx) or set PC98_TOOL" >&2
+        exit 1
+    fi
+    rm -rf "$out/examples-compiled" "$out/corpus-examples"
+    mkdir -p "$out/examples-compiled" "$out/corpus-examples"
+    for f in examples/*.calls; do
+        "$tool" compile "$f" -o "$out/examples-compiled/$(basename "$f" .calls).bin"
+    done
+    PC98_FUZZ_SEEDS="$out/corpus-examples" "$out/entries_fuzz" "$out"/examples-compiled/*.bin
+}
+example_seeds
+# The corpora each target reads: the committed one, and the examples (as they are for the script
+# target, compiled for the entry target).
 seeds() {
-    if [ "$1" = script ]; then echo "fuzz/corpus/script examples"; else echo "fuzz/corpus/$1"; fi
+    if [ "$1" = script ]; then
+        echo "$root/fuzz/corpus/script $root/examples"
+    else
+        echo "$root/fuzz/corpus/$1 $out/corpus-examples"
+    fi
 }
 
 if [ "$mode" = merge ]; then
@@ -135,9 +161,8 @@ for t in entries script; do
     [ "$jobs_per_target" -gt 1 ] && parallel=(-jobs="$jobs_per_target" -workers="$jobs_per_target")
     echo "== $t: $seconds s, $jobs_per_target job(s)"
     # shellcheck disable=SC2046
-    if ! (cd "$out" && "$out/${t}_fuzz" "$work" $(cd "$root" && for d in $(seeds $t); do
-        echo "$root/$d"
-    done) "${dict[@]}" "${parallel[@]}" -max_total_time="$seconds" -timeout=20 \
+    if ! (cd "$out" && "$out/${t}_fuzz" "$work" $(seeds $t) "${dict[@]}" "${parallel[@]}" \
+        -max_total_time="$seconds" -timeout=20 \
         -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
         -artifact_prefix="$out/findings/$t-") >"$log" 2>&1; then
         status=1
