@@ -167,6 +167,7 @@ class X86Engine final : public FarCallEngine {
     X86Engine(const X86Options& o, std::vector<uint8_t> image)
         : options_(o), image_(std::move(image)) {
         layout_of(image_, layout_);
+        if (o.count) executed_.assign(kAddressSpaceSize, false);
     }
     ~X86Engine() override {
         {
@@ -253,6 +254,12 @@ class X86Engine final : public FarCallEngine {
 
     bool counts() const { return options_.count; }
     const X86CallCost& last_cost() const { return cost_; }
+    uint64_t take_code_bytes() {
+        const uint64_t n = code_bytes_;
+        if (n) executed_.assign(executed_.size(), false);
+        code_bytes_ = 0;
+        return n;
+    }
 
   private:
     static void on_instruction(uc_engine* uc, uint64_t address, uint32_t size, void* user);
@@ -378,6 +385,8 @@ class X86Engine final : public FarCallEngine {
     uc_err run_error_ = UC_ERR_OK;
     uint64_t last_address_ = ~0ull; // of the instruction counted last
     Clock386 clock_;                // the 80386 clocks of the counted instructions
+    std::vector<bool> executed_;    // counting: per byte of the megabyte, run as code
+    uint64_t code_bytes_ = 0;       // bytes of executed_ set since take_code_bytes
 
     // The registers and memory the clock estimate reads before an instruction runs.
     class ClockCpu final : public Cpu386 {
@@ -428,8 +437,10 @@ void X86Engine::on_instruction(uc_engine*, uint64_t address, uint32_t size, void
     const bool again = address == e.last_address_ && repeats(e.m_->memory(), address, size);
     e.last_address_ = address;
     if (!again) ++e.cost_.instructions;
-    if (address + size <= kAddressSpaceSize)
-        e.clock_.step(uint32_t(address), e.m_->memory() + address, size, e.clock_cpu_);
+    if (address + size > kAddressSpaceSize) return;
+    e.clock_.step(uint32_t(address), e.m_->memory() + address, size, e.clock_cpu_);
+    for (uint64_t a = address; a < address + size; ++a)
+        if (!e.executed_[a]) e.executed_[a] = true, ++e.code_bytes_;
 }
 
 void X86Engine::on_interrupt(uc_engine*, uint32_t intno, void* user) {
@@ -723,6 +734,11 @@ bool x86_last_call_cost(const FarCallEngine& engine, X86CallCost& cost) {
     return true;
 }
 
+uint64_t x86_take_code_bytes(FarCallEngine& engine) {
+    auto* e = dynamic_cast<X86Engine*>(&engine);
+    return e && e->counts() ? e->take_code_bytes() : 0;
+}
+
 std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options& options, std::string* error) {
     std::vector<uint8_t> image = read_real_image(options, error);
     if (image.empty()) return nullptr;
@@ -744,6 +760,10 @@ bool x86_engine_available() {
 
 bool x86_last_call_cost(const FarCallEngine&, X86CallCost&) {
     return false;
+}
+
+uint64_t x86_take_code_bytes(FarCallEngine&) {
+    return 0;
 }
 
 std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options&, std::string* error) {

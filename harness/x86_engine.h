@@ -70,6 +70,10 @@ struct X86CallCost {
 };
 // False for an engine that is no x86 engine or counts nothing.
 bool x86_last_call_cost(const FarCallEngine& engine, X86CallCost& cost);
+// The distinct bytes of code a counting engine executed since the last time this was asked
+// (the host's return address and the engine's own code not included); 0 for an engine that is
+// no x86 engine or counts nothing.
+uint64_t x86_take_code_bytes(FarCallEngine& engine);
 
 // The engines of the host tool's --engine option and the tests, by name: "x86" (real mode),
 // "x86-strict" (real mode, strict) and "x86-v86" (virtual-8086 mode, strict).

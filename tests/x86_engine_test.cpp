@@ -536,52 +536,59 @@ TEST(X86Engine, ACallThatExhaustsThePrivateStackIsReported) {
 // The counter: machine code in place of an entry (assembled with nasm, bits 16), the
 // instructions it must count and the 80386 clocks worked out from the table by hand. A loop
 // counts every turn; a repeated string instruction counts once. The host's instruction after
-// the call is a NOP (one component: the final RETF costs 18 + 1).
+// the call is a NOP (one component: the final RETF costs 18 + 1). The code bytes are those
+// run, each once however often.
 struct Counted {
     const char* name;
     std::vector<uint8_t> code;
     uint64_t instructions, cycles;
+    uint64_t code_bytes;      // distinct bytes run as code
     bool far_pointer = false; // bytes 3-4: the pointer's offset; 7-10: a far pointer to byte 6
 };
 
 const Counted kCounted[] = {
-    {"retf", {0xCB}, 1, 19},
-    {"nops", {0x90, 0x90, 0x90, 0xCB}, 4, 3 * 3 + 19},
+    {"retf", {0xCB}, 1, 19, 1},
+    {"nops", {0x90, 0x90, 0x90, 0xCB}, 4, 3 * 3 + 19, 4},
     // push cx 2; mov cx, 5 2; loop $ taken four times 11 + 2, then 11; pop cx 4; retf
-    {"loop_turns", {0x51, 0xB9, 5, 0, 0xE2, 0xFE, 0x59, 0xCB}, 9, 2 + 2 + 4 * 13 + 11 + 4 + 19},
+    {"loop_turns", {0x51, 0xB9, 5, 0, 0xE2, 0xFE, 0x59, 0xCB}, 9, 2 + 2 + 4 * 13 + 11 + 4 + 19, 8},
     // push cx; push di; push es; push cs 2 each; pop es 7; mov di, 0C000h 2; mov cx, 100 2;
     // cld 2; es rep stosb 5 + 5 x 100; pop es 7; pop di 4; pop cx 4; retf
     {"rep_stosb",
      {0x51, 0x57, 0x06, 0x0E, 0x07, 0xBF, 0x00, 0xC0, 0xB9, 100, 0, 0xFC, 0x26, 0xF3, 0xAA, 0x07,
       0x5F, 0x59, 0xCB},
      13,
-     8 + 7 + 6 + 505 + 15 + 19},
+     8 + 7 + 6 + 505 + 15 + 19,
+     19},
     // The same with rep stosd of 25: the operand-size prefix costs nothing of its own.
     {"rep_stosd",
      {0x51, 0x57, 0x06, 0x0E, 0x07, 0xBF, 0x00, 0xC0, 0xB9, 25, 0, 0xFC, 0xF3, 0x66, 0xAB, 0x07,
       0x5F, 0x59, 0xCB},
      13,
-     8 + 7 + 6 + 5 + 5 * 25 + 15 + 19},
+     8 + 7 + 6 + 5 + 5 * 25 + 15 + 19,
+     19},
     // push ax 2; xor ax, ax 2; jz over the nop 7 + 2 (jnz: opcode, displacement); jnz to the
     // next instruction, not taken 3; pop ax 4; retf
     {"jumps",
      {0x50, 0x31, 0xC0, 0x74, 0x01, 0x90, 0x75, 0x00, 0x58, 0xCB},
      6,
-     2 + 2 + 9 + 3 + 4 + 19},
+     2 + 2 + 9 + 3 + 4 + 19,
+     9},
     // mov ax, 3 2; mov dx, 1000 2; imul dx: 6 + ceil(log2 1000) = 16; imul ax, ax, 5: 6 + 3
     {"multiplies",
      {0xB8, 3, 0, 0xBA, 0xE8, 0x03, 0xF7, 0xEA, 0x6B, 0xC0, 0x05, 0xCB},
      5,
-     2 + 2 + 16 + 9 + 19},
+     2 + 2 + 16 + 9 + 19,
+     12},
     // mov ax, [bx+si] 4 + 1 (two registers); mov ax, [bx] 4; add ax, [bx+di+2] 6 + 1;
     // mov eax, [es:bx] 4 (prefixes free); retf
     {"memory_operands",
      {0x8B, 0x00, 0x8B, 0x07, 0x03, 0x41, 0x02, 0x26, 0x66, 0x8B, 0x07, 0xCB},
      5,
-     5 + 4 + 7 + 4 + 19},
+     5 + 4 + 7 + 4 + 19,
+     12},
     // call far [cs:pointer] 22 + 1 (the called retf); that retf 18 + 1 (the retf after the
     // call); retf
-    {"far_call", {0x2E, 0xFF, 0x1E, 0, 0, 0xCB, 0xCB, 0, 0, 0, 0}, 3, 23 + 19 + 19, true},
+    {"far_call", {0x2E, 0xFF, 0x1E, 0, 0, 0xCB, 0xCB, 0, 0, 0, 0}, 3, 23 + 19 + 19, 7, true},
 };
 
 TEST(X86Engine, CountsTheInstructionsAndCyclesOfACall) {
@@ -610,10 +617,12 @@ TEST(X86Engine, CountsTheInstructionsAndCyclesOfACall) {
         }
         s.write({at, cs}, code);
         s.write({Session::kReturnIp, Session::kReturnCs}, {0x90});
+        EXPECT_GT(x86_take_code_bytes(*x86), 10u); // the handshake's
         const CallResult r = s.call(entry("close_display"), {});
         ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
         ASSERT_TRUE(x86_last_call_cost(*x86, cost));
         EXPECT_EQ(cost.instructions, c.instructions) << c.name;
+        EXPECT_EQ(x86_take_code_bytes(*x86), c.code_bytes) << c.name;
         EXPECT_EQ(cost.timed, timed) << c.name;
         if (timed) {
             EXPECT_EQ(cost.cycles, c.cycles) << c.name;

@@ -7,17 +7,35 @@
 //   build/pc98gfx_image_cost --divisor 1  the full sizes (as bench/workloads draws them)
 //   build/pc98gfx_image_cost --smoke      a hundredth: the form CI runs (seconds)
 //
-// The native build's instruction counts for the same workloads come from
-// bench/workloads/callgrind.sh.
+// Beside the image's figures: the estimated 80386 clock cycles (harness/x86_cycles.h) and the
+// time at 16 and 25 MHz, the distinct bytes of code each workload ran, the instructions of the
+// entry path alone, and the native build's instructions for the same workloads through the
+// typed entries. This machine offers no hardware instruction counter to a program, so the
+// native counts come from the program running itself under valgrind's callgrind with client
+// requests (as bench/workloads/callgrind.sh does); without valgrind, or in a sanitizer build,
+// that column stays empty.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "harness/x86_engine.h"
 #include "host/runner.h"
 #include "host/script.h"
 #include "workloads/workloads.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PC98_HAVE_CALLGRIND 1
+#endif
 
 namespace pc98::bench {
 namespace {
@@ -87,17 +105,136 @@ std::string script_of(const Workloads& w, Work work) {
     return s;
 }
 
-// Sums the instructions of the workload's own calls.
+// Sums the costs of the workload's own calls, and the code bytes they ran.
 class Sum final : public host::CallObserver {
   public:
-    explicit Sum(const sim::FarCallEngine& e) : engine_(e) {}
+    explicit Sum(sim::FarCallEngine& e) : engine_(e) {}
     void begin(const uint8_t* const*) override {}
     void after_call(const host::CallRecord& record) override {
         sim::X86CallCost cost;
-        if (!record.call || record.call->line <= kSetupLines) return;
-        if (sim::x86_last_call_cost(engine_, cost)) instructions += cost.instructions;
+        if (!record.call) return;
+        if (record.call->line <= kSetupLines) {
+            sim::x86_take_code_bytes(engine_); // the setup's, not the workload's
+            return;
+        }
+        if (!sim::x86_last_call_cost(engine_, cost)) return;
+        instructions += cost.instructions;
+        cycles += cost.cycles;
+        untimed += cost.untimed;
+        timed = cost.timed;
     }
-    uint64_t instructions = 0;
+    uint64_t instructions = 0, cycles = 0, untimed = 0;
+    bool timed = false;
+
+  private:
+    sim::FarCallEngine& engine_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The native side, run by this program under callgrind (--native-child): the same workloads
+// through the driver's typed entries (the engine of bench/workloads), each drawn once to warm
+// up and once counted, its count dumped under the workload's name.
+int native_child(int divisor) {
+#if defined(PC98_HAVE_CALLGRIND)
+    const Workloads w = make_workloads(kSeed, divisor);
+    auto e = make_driver_engine(w);
+    e->set_mode(Mode::Or);
+    CALLGRIND_START_INSTRUMENTATION;
+    for (Work work : kImageWorks) {
+        e->run(work);
+        CALLGRIND_ZERO_STATS;
+        e->run(work);
+        CALLGRIND_DUMP_STATS_AT(work_name(work));
+    }
+    return 0;
+#else
+    (void)divisor;
+    return 1;
+#endif
+}
+
+// The native build's instructions per workload: this program again, under valgrind's callgrind
+// (no hardware counter is needed, and counts repeat exactly), its dumps read back by name.
+// False, with the reason, when that cannot be done.
+bool native_counts(int divisor, std::map<std::string, uint64_t>& counts, std::string& why) {
+    if (kSanitized) return why = "a sanitizer build", false;
+    std::string valgrind;
+    if (const char* path = std::getenv("PATH"))
+        for (std::string_view rest = path; !rest.empty() && valgrind.empty();) {
+            const size_t colon = rest.find(':');
+            const std::filesystem::path p =
+                std::filesystem::path(rest.substr(0, colon)) / "valgrind";
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(p, ec)) valgrind = p.string();
+            rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+        }
+    if (valgrind.empty()) return why = "no valgrind on PATH", false;
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) return why = "cannot find this program", false;
+    char dir_template[] = "/tmp/pc98gfx_image_cost.XXXXXX";
+    if (!mkdtemp(dir_template)) return why = "no temporary folder", false;
+    const std::string dir = dir_template;
+    const std::string out = "--callgrind-out-file=" + dir + "/out.%p";
+    const std::string div = std::to_string(divisor);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1), dup2(null, 2);
+        execl(valgrind.c_str(), "valgrind", "--tool=callgrind", "--instr-atstart=no", out.c_str(),
+              self.c_str(), "--native-child", div.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    const bool ran = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                     WEXITSTATUS(status) == 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir, ec)) {
+        std::ifstream in(f.path());
+        std::string line, name;
+        while (std::getline(in, line)) {
+            constexpr std::string_view kDesc = "desc: Trigger: Client Request: ";
+            constexpr std::string_view kTotals = "totals: ";
+            if (line.rfind(kDesc, 0) == 0) name = line.substr(kDesc.size());
+            if (line.rfind(kTotals, 0) == 0 && !name.empty())
+                counts[name] = std::strtoull(line.c_str() + kTotals.size(), nullptr, 10);
+        }
+    }
+    std::filesystem::remove_all(dir, ec);
+    if (!ran || counts.empty()) return why = "valgrind --tool=callgrind failed", false;
+    return true;
+}
+
+// The entry path alone: calls that do next to nothing once the arguments are in.
+constexpr const char* kEntryScript = "open_display @ 1 @\nget_color\nset_color 5\n"
+                                     "move_abs 10 10\nset_clip_window 0 0 639 399\n";
+
+class EntryCosts final : public host::CallObserver {
+  public:
+    explicit EntryCosts(const sim::FarCallEngine& e) : engine_(e) {}
+    void begin(const uint8_t* const*) override {}
+    void after_call(const host::CallRecord& record) override {
+        sim::X86CallCost cost;
+        if (!record.call || record.call->line == 1 || !sim::x86_last_call_cost(engine_, cost))
+            return;
+        char b[128];
+        std::snprintf(b, sizeof b, "  %s %llu instructions, %llu cycles\n",
+                      host::entry_name(record.call->entry),
+                      static_cast<unsigned long long>(cost.instructions),
+                      static_cast<unsigned long long>(cost.cycles));
+        text += b;
+    }
+    std::string text;
 
   private:
     const sim::FarCallEngine& engine_;
@@ -113,33 +250,78 @@ int run(int divisor) {
         return 1;
     }
     const Workloads w = make_workloads(kSeed, divisor);
-    std::printf("The real image on the x86 engine, OR mode, workloads at 1/%d of their size\n",
+    std::map<std::string, uint64_t> native;
+    std::string no_native;
+    const bool have_native = native_counts(divisor, native, no_native);
+
+    std::printf("The real image on the x86 engine, OR mode, workloads at 1/%d of their size.\n",
                 divisor);
-    std::printf("%-20s %8s %14s %14s %12s\n", "workload", "calls", "instructions", "per primitive",
-                "per unit");
+    std::printf("Per primitive (its set_color included): instructions, estimated 80386 clock "
+                "cycles and the time\nthey take at 16 and 25 MHz; the distinct bytes of code "
+                "the workload ran; the native build's\ninstructions (callgrind, typed entries) "
+                "and the image's over them.\n");
+    std::printf("%-17s %6s %12s %10s %12s %9s %9s %7s %10s %7s\n", "workload", "calls", "instr.",
+                "per unit", "cycles", "us@16MHz", "us@25MHz", "code B", "native", "ratio");
     int status = 0;
+    bool timed = false;
+    uint64_t untimed = 0;
+    double fill_per_plane_byte = 0;
     for (Work work : kImageWorks) {
         const std::string text = script_of(w, work);
         sim::SessionOptions so;
         so.engine = engine;
         Sum sum(*engine);
         const host::RunOutput image = host::run_script(text, work_name(work), so, &sum);
-        const host::RunOutput native = host::run_script(text, work_name(work));
-        if (image.status != host::kRanOk || native.status != host::kRanOk) {
+        const uint64_t code_bytes = sim::x86_take_code_bytes(*engine);
+        const host::RunOutput plain = host::run_script(text, work_name(work));
+        if (image.status != host::kRanOk || plain.status != host::kRanOk) {
             std::fprintf(stderr, "%s: %s%s", work_name(work), image.diagnostics.c_str(),
-                         native.diagnostics.c_str());
+                         plain.diagnostics.c_str());
             status = 1;
             continue;
         }
-        const bool same = image.planes == native.planes;
+        const bool same = image.planes == plain.planes;
         if (!same) status = 1;
+        timed = sum.timed;
+        untimed += sum.untimed;
         const double n = double(w.primitives(work)), units = double(w.units(work));
-        std::printf("%-20s %8zu %14llu %14.1f %12.2f /%s%s\n", work_name(work), w.primitives(work),
-                    static_cast<unsigned long long>(sum.instructions),
-                    n > 0 ? double(sum.instructions) / n : 0.0,
-                    units > 0 ? double(sum.instructions) / units : 0.0, unit_name(work),
-                    same ? "" : "  (planes differ from the native engine's)");
+        const double per = n > 0 ? double(sum.instructions) / n : 0.0;
+        const double cycles = n > 0 ? double(sum.cycles) / n : 0.0;
+        char native_text[32] = "-", ratio_text[32] = "-";
+        if (const auto it = native.find(work_name(work)); it != native.end() && n > 0) {
+            const double nat = double(it->second) / n;
+            std::snprintf(native_text, sizeof native_text, "%.0f", nat);
+            std::snprintf(ratio_text, sizeof ratio_text, "%.2f", nat > 0 ? per / nat : 0.0);
+        }
+        if (work == Work::FullFills) {
+            uint64_t plane_bytes = 0;
+            for (uint8_t c : w.fills)
+                plane_bytes += uint64_t(__builtin_popcount(planes_of(c))) * kPlaneVisibleBytes;
+            fill_per_plane_byte = plane_bytes ? double(sum.instructions) / double(plane_bytes) : 0;
+        }
+        std::printf(
+            "%-17s %6zu %12.0f %10.2f %12.0f %9.1f %9.1f %7llu %10s %7s /%s%s\n", work_name(work),
+            w.primitives(work), per, units > 0 ? double(sum.instructions) / units : 0.0, cycles,
+            cycles / 16, cycles / 25, static_cast<unsigned long long>(code_bytes), native_text,
+            ratio_text, unit_name(work), same ? "" : "  (planes differ from the native engine's)");
     }
+    std::printf("Full-screen fills: %.3f instructions per plane byte.\n", fill_per_plane_byte);
+
+    sim::SessionOptions so;
+    so.engine = engine;
+    EntryCosts entries(*engine);
+    if (host::run_script(kEntryScript, "entries", so, &entries).status != host::kRanOk) status = 1;
+    std::printf("Entry path, one call each:\n%s", entries.text.c_str());
+
+    if (!timed)
+        std::printf("No cycle estimate: this build has no Capstone.\n");
+    else if (untimed)
+        std::printf("%llu instructions not in the cycle table (4 cycles each).\n",
+                    static_cast<unsigned long long>(untimed));
+    if (!have_native) std::printf("No native counts: %s.\n", no_native.c_str());
+#ifndef __OPTIMIZE__
+    if (have_native) std::printf("The native counts are of an unoptimised build.\n");
+#endif
     return status;
 }
 
@@ -153,6 +335,8 @@ int main(int argc, char** argv) {
             divisor = 100;
         } else if (std::strcmp(argv[i], "--divisor") == 0 && i + 1 < argc) {
             divisor = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--native-child") == 0 && i + 1 < argc) {
+            return pc98::bench::native_child(std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr, "usage: pc98gfx_image_cost [--smoke | --divisor N]\n");
             return 2;
