@@ -10,6 +10,29 @@ namespace pc98 {
 
 namespace raster {
 
+#if defined(PC98_REAL_MODE)
+void detail::combine_block(PlanePtr row, uint16_t rows, uint16_t x1, uint16_t x2, ByteOp op) {
+    int16_t b1 = int16_t(x1 >> 3), b2 = int16_t(x2 >> 3);
+    uint8_t left = LeftPartialMask[x1 & 7];
+    const uint8_t right = RightPartialMask[x2 & 7];
+    const auto column = [&](int16_t b, uint8_t m) {
+        plane_column(row + uint16_t(b), rows, kPlaneRowBytes, uint8_t(~(m & op.clear)),
+                     uint8_t(m & op.flip));
+    };
+    if (b1 == b2) left &= right;
+    // An end byte with every pixel in the span is a whole byte like the ones between.
+    if (left != 0xFF) column(b1++, left);
+    if (b1 <= b2 && right != 0xFF) column(b2--, right);
+    if (b1 > b2) return;
+    uint16_t n = uint16_t(b2 - b1 + 1);
+    if (n == kPlaneRowBytes) n = uint16_t(n * rows), rows = 1; // whole rows: one run
+    if (op.clear != 0)
+        plane_store(row + uint16_t(b1), rows, n, kPlaneRowBytes, op.flip);
+    else
+        plane_xor(row + uint16_t(b1), rows, n, kPlaneRowBytes, op.flip);
+}
+#endif
+
 namespace {
 // Combines the pixel rectangle into the planes of `select`. A rectangle that reaches off the
 // screen (a ClipWindow and Origin that map beyond 640 x 400) is cut to the screen; one whose
@@ -19,8 +42,17 @@ inline void rect_writer(DriverState& st, uint8_t select, int16_t x1_in, int16_t 
                         int16_t x2_in, int16_t y2_in) {
     int32_t x1 = x1_in, y1 = y1_in, x2 = x2_in, y2 = y2_in;
     if (!detail::clip_to_screen(x1, y1, x2, y2)) return;
+#if defined(PC98_REAL_MODE)
+    // The write kind and the layout are taken once for the call; each plane is one block.
+    const detail::ByteOp op = C::byte_op();
+    const uint16_t row = RowOffsetTable[y1], rows = uint16_t(y2 - y1 + 1);
+    detail::for_each_plane(st, select, [&](PlanePtr base) {
+        detail::combine_block(base + row, rows, uint16_t(x1), uint16_t(x2), op);
+    });
+#else
     const detail::RectLayout rect{uint32_t(x1), uint32_t(y1), uint32_t(x2), uint32_t(y2)};
     detail::for_each_plane(st, select, [&](PlanePtr base) { rect.template combine<C>(base); });
+#endif
 }
 } // namespace
 

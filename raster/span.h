@@ -57,19 +57,32 @@ template <class F> inline void for_each_plane(const DriverState& st, uint8_t sel
         if (select >> k & 1) f(plane(*st.platform, k));
 }
 
+// A write kind as two bytes, for the 16-bit image's one body for every kind: the byte b under
+// the mask m becomes (b AND NOT (m AND clear)) XOR (m AND flip). clear is 00 or FF.
+struct ByteOp {
+    uint8_t clear, flip;
+};
+
 // Combiners: combine gives a byte or word b with the mask m combined into it; part combines a
-// mask into one byte in place.
+// mask into one byte in place; byte_op (16-bit image) is the same as a ByteOp.
 template <class Op> struct FollowMode { // raster_fill_rect and the line writers: by WriteMode
     template <class W> static W combine(W b, W m) { return Op::template combine<W>(b, m); }
     template <class B> static void part(B&& b, uint8_t m) { Op::apply(b, m); }
+#if defined(PC98_REAL_MODE)
+    static ByteOp byte_op() {
+        return {Op::or_bits(), 0xFF};
+    }
+#endif
 };
 struct ClearBits { // raster_clear_rect: AND NOT mask (whole bytes become 00)
     template <class W> static W combine(W b, W m) { return W(b & W(~m)); }
     template <class B> static void part(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+    static constexpr ByteOp byte_op() { return {0xFF, 0x00}; }
 };
 struct InvertBits { // raster_invert_rect: XOR mask
     template <class W> static W combine(W b, W m) { return W(b ^ m); }
     template <class B> static void part(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+    static constexpr ByteOp byte_op() { return {0x00, 0xFF}; }
 };
 
 // Combines up to 64 pixels of one row at once: bit 63 - i of `bits` is pixel i counted from
@@ -137,6 +150,24 @@ template <class Op, class F> inline void with_planes(const DriverState& st, uint
 
 inline constexpr WideValue kAllOnes = ~WideValue{};
 
+#if defined(PC98_REAL_MODE)
+// The 16-bit image's span kernel, one body for every write kind: combines the columns x1..x2
+// (0 <= x1 <= x2 <= 639) of `rows` rows from the row that starts at row. The partial bytes at
+// the ends are combined as columns; the whole bytes between are string stores where the kind
+// sets them (OR, clear) and a read-modify-write loop where it inverts them (XOR, invert); a
+// block of whole rows is one run. Each byte is combined exactly once. (raster/rect.cpp)
+void combine_block(PlanePtr row, uint16_t rows, uint16_t x1, uint16_t x2, ByteOp op);
+
+template <class C> inline void span_bytes(PlanePtr row, uint32_t x1, uint32_t x2) {
+    combine_block(row, 1, uint16_t(x1), uint16_t(x2), C::byte_op());
+}
+template <class C>
+inline void column_run(PlanePtr base, uint32_t offset, uint8_t mask, uint32_t rows) {
+    const ByteOp op = C::byte_op();
+    plane_column(base + offset, uint16_t(rows), kRowBytes, uint8_t(~(mask & op.clear)),
+                 uint8_t(mask & op.flip));
+}
+#else
 // Combines n whole bytes from p on, a wide word at a time.
 template <class C> inline void whole_bytes(PlanePtr p, uint32_t n) {
     for (; n >= kWideBytes; n -= kWideBytes, p += kWideBytes) {
@@ -257,6 +288,8 @@ struct RectLayout {
         }
     }
 };
+
+#endif
 
 // Limits a pixel rectangle to the screen. Returns false when nothing of it is on the screen or
 // its corners are out of order.

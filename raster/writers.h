@@ -52,8 +52,11 @@ namespace pc98 {
 inline constexpr bool kOneWriterBody = true;
 extern DriverState real_image_state;
 struct ModeValueOp {
+    // 1 in OR mode, 0 in XOR mode; or_bits is k of the formula as a byte.
+    static unsigned or_mode() { return 1u - unsigned(real_image_state.WriteMode); }
+    static uint8_t or_bits() { return uint8_t(0u - or_mode()); }
     template <class W> static W combine(W b, W m) {
-        const W k = W(W(0) - W(1u - unsigned(real_image_state.WriteMode)));
+        const W k = W(W(0) - W(or_mode()));
         return W(W(b & W(~W(m & k))) ^ m);
     }
     template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }

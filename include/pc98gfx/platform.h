@@ -136,10 +136,90 @@ class MemPtr {
     MemPtr& operator++() { return ++off_, *this; }
     friend constexpr bool operator==(MemPtr, MemPtr) = default;
     friend constexpr bool operator<(MemPtr a, MemPtr b) { return a.off_ < b.off_; }
+    constexpr uint16_t segment() const { return seg_; }
+    constexpr uint16_t offset() const { return off_; }
 
   private:
     uint16_t seg_ = 0, off_ = 0;
 };
+
+// ---- Runs of plane bytes: the string stores and read-modify-write loops of the fills ----
+//
+// Each of these combines `rows` runs of bytes, the runs `stride` bytes apart from p on (rows >= 1;
+// every byte reached lies inside p's segment). A run is n bytes (n >= 1), or one byte for
+// plane_column. They use 16-bit DI, SI, CX, DX and BX (the string instructions and LOOP of this
+// code use the 16-bit forms); plane_store loads ES for REP STOS and puts it back (the compiler
+// takes ES = DS), the others go through GS.
+
+// Every byte of the runs set to v: REP STOSD for the whole double words of a run, REP STOSB
+// for the rest.
+inline void plane_store(MemPtr p, uint16_t rows, uint16_t n, uint16_t stride, uint8_t v) {
+    uint16_t off = p.offset(), seg = p.segment();
+    asm volatile("pushw %%es\n\t"
+                 "movw %%cx, %%es\n"
+                 "1:\tmovw %%bx, %%cx\n\t"
+                 "shrw $2, %%cx\n\t"
+                 "rep stosl\n\t"
+                 "movw %%bx, %%cx\n\t"
+                 "andw $3, %%cx\n\t"
+                 "rep stosb\n\t"
+                 "addw %%si, %%di\n\t"
+                 "decw %%dx\n\t"
+                 "jnz 1b\n\t"
+                 "popw %%es"
+                 : "+D"(off), "+c"(seg), "+d"(rows)
+                 : "b"(n), "S"(uint16_t(stride - n)), "a"(uint32_t(v) * 0x01010101u)
+                 : "memory", "cc");
+}
+
+// Every byte b of the runs replaced by b XOR v: 16 bytes per turn as four double words, then
+// double words, then bytes.
+inline void plane_xor(MemPtr p, uint16_t rows, uint16_t n, uint16_t stride, uint8_t v) {
+    uint16_t off = p.offset(), seg = p.segment();
+    asm volatile("movw %%cx, %%gs\n"
+                 "1:\tmovw %%bx, %%cx\n\t"
+                 "shrw $4, %%cx\n\t"
+                 "jz 3f\n"
+                 "2:\txorl %%eax, %%gs:(%%di)\n\t"
+                 "xorl %%eax, %%gs:4(%%di)\n\t"
+                 "xorl %%eax, %%gs:8(%%di)\n\t"
+                 "xorl %%eax, %%gs:12(%%di)\n\t"
+                 "addw $16, %%di\n\t"
+                 "loop 2b\n"
+                 "3:\tmovw %%bx, %%cx\n\t"
+                 "andw $12, %%cx\n\t"
+                 "shrw $2, %%cx\n\t"
+                 "jz 5f\n"
+                 "4:\txorl %%eax, %%gs:(%%di)\n\t"
+                 "addw $4, %%di\n\t"
+                 "loop 4b\n"
+                 "5:\tmovw %%bx, %%cx\n\t"
+                 "andw $3, %%cx\n\t"
+                 "jz 7f\n"
+                 "6:\txorb %%al, %%gs:(%%di)\n\t"
+                 "incw %%di\n\t"
+                 "loop 6b\n"
+                 "7:\taddw %%si, %%di\n\t"
+                 "decw %%dx\n\t"
+                 "jnz 1b"
+                 : "+D"(off), "+c"(seg), "+d"(rows)
+                 : "b"(n), "S"(uint16_t(stride - n)), "a"(uint32_t(v) * 0x01010101u)
+                 : "memory", "cc");
+}
+
+// One byte per run: each b replaced by (b AND keep) XOR flip.
+inline void plane_column(MemPtr p, uint16_t rows, uint16_t stride, uint8_t keep, uint8_t flip) {
+    uint16_t off = p.offset(), seg = p.segment();
+    asm volatile("movw %%cx, %%gs\n\t"
+                 "movw %%dx, %%cx\n"
+                 "1:\tandb %%al, %%gs:(%%di)\n\t"
+                 "xorb %%ah, %%gs:(%%di)\n\t"
+                 "addw %%si, %%di\n\t"
+                 "loop 1b"
+                 : "+D"(off), "+c"(seg)
+                 : "d"(rows), "S"(stride), "a"(uint16_t(keep | flip << 8))
+                 : "memory", "cc");
+}
 
 using PlanePtr = MemPtr;
 inline PlanePtr plane(const Platform&, unsigned k) {
