@@ -71,6 +71,61 @@ struct NoHook {
     void operator()(int16_t, int16_t) const {}
 };
 
+// The circle stepper's rows without the walk: for every row offset t = 0..r, the half width
+// that fill_circle gives rows y + t and y - t. Rows up to `split` (the stepper's last position a)
+// take the b of position a = t, the largest b with b(b - 1) < r² - t²; the rows beyond take the a
+// of the last position whose b is t, the largest a with a² <= r² - t² + t - 1. These are the
+// stepper's own values for every radius 1..kMaxStepperRadius (its increments never wrap there),
+// so a range of rows can be started anywhere with one square root and walked from there.
+struct CircleRows {
+    int16_t r;      // 1..kMaxStepperRadius
+    uint32_t rr;    // r²
+    int16_t split;  // the stepper's last position a: the largest a with 2a² - a < r²
+    int16_t last_t; // the row offset of the stepper's last pair: split, or split + 1 when the walk
+                    // ends on a diagonal step
+};
+CircleRows circle_rows(int16_t r);
+
+// The largest g with g² <= n, by Newton steps down from `above`, which must be at least that g and
+// below 65536.
+uint16_t isqrt_floor(uint32_t n, uint32_t above);
+
+// The half width of row offset t (0..r) from scratch.
+uint16_t circle_half_width(const CircleRows& c, int32_t t);
+
+// The last stepper position a whose b is at least b (1..r); b falls as a rises.
+uint16_t circle_last_a(const CircleRows& c, int32_t b);
+
+// Calls f(t, half width) for the row offsets t = t1..t2 in turn (0 <= t1 <= t2 <= r): one square
+// root to start, then a step per row.
+template <class F> void for_circle_rows(const CircleRows& c, int32_t t1, int32_t t2, F&& f) {
+    int32_t t = t1;
+    if (t <= c.split) {
+        // b(b - 1) <= s with s = r² - t² - 1, one diagonal step at most per row.
+        uint32_t s = c.rr - uint32_t(t * t) - 1;
+        uint32_t b = circle_half_width(c, t);
+        const int32_t end = t2 < c.split ? t2 : c.split;
+        for (;; ++t) {
+            while (b * (b - 1) > s)
+                --b;
+            f(t, uint16_t(b));
+            if (t == end) break;
+            s -= uint32_t(2 * t + 1);
+        }
+        if (t == t2) return;
+        ++t;
+    }
+    // a² <= s with s = r² - t² + t - 1, falling by 2t a row; a only falls.
+    uint32_t s = c.rr - uint32_t(t * t) + uint32_t(t) - 1;
+    uint32_t a = uint16_t(c.split);
+    for (;; ++t) {
+        a = isqrt_floor(s, a);
+        f(t, uint16_t(a));
+        if (t == t2) return;
+        s -= uint32_t(2 * t);
+    }
+}
+
 // Filled circle of radius r around the logical centre (x, y); the same as oval_abs(x, y, r, r, 1).
 // Sets CurrentPosition to the centre first; afterwards it is the right end of the last span
 // drawn. Draws nothing outside the window test, for r = 0, and (a choice, see the source) for
@@ -80,6 +135,41 @@ void fill_circle(DriverState& st, int16_t x, int16_t y, int16_t r);
 // The two spans of half-width w at rows y + t and y - t around the centre (x, y), both scaled by
 // ZoomFactor (low 16 bits of the unsigned products), drawn with line_abs.
 void fill_row_pair(DriverState& st, int16_t x, int16_t y, int16_t w, int16_t t);
+
+// ---------------------------------------------------------------------------------------------
+// What can land. Large and far-off curves skip the rows and positions none of whose pixels can
+// reach the screen; what they draw is exactly what the full walk draws, since every point and span
+// is still clipped and mapped as before. The 16-bit image, where code size counts more, walks
+// everything.
+#if defined(PC98_REAL_MODE)
+inline constexpr bool kSkipUnseen = false;
+#else
+inline constexpr bool kSkipUnseen = true;
+#endif
+
+// A closed range of integers.
+struct Range {
+    int32_t lo, hi;
+};
+// Disjoint ranges, in no particular order.
+struct Ranges {
+    static constexpr uint8_t kMax = 6;
+    Range at[kMax];
+    uint8_t n = 0;
+    // Adds lo..hi when it is not empty.
+    void add(int32_t lo, int32_t hi) {
+        if (lo <= hi && n < kMax) at[n++] = {lo, hi};
+    }
+};
+
+// The values lo..hi of one axis of the window whose position at zoom 1 (v - lo + origin, in
+// 16-bit words) lies on 0..last: at most two ranges. At other zoom factors all of lo..hi (the
+// mapped position is tested again as each pixel is written). None for an inverted window.
+Ranges landing_values(int16_t lo, int16_t hi, int16_t origin, int16_t last, bool zoom1);
+
+// The k of 0..kmax (at most kMaxStepperRadius) whose coordinate wrap16(c + sign * (k + d)), with
+// 0 <= d <= 32767, lies in one of `values` (at most two ranges of 16-bit values): at most four.
+Ranges landing_offsets(const Ranges& values, int16_t c, int sign, int32_t d, int32_t kmax);
 
 // ---------------------------------------------------------------------------------------------
 // The SpanBuffer.

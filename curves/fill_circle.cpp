@@ -2,6 +2,7 @@
 #include "curves/curves.h"
 #include "pc98gfx/entries.h"
 #include "raster/writers.h"
+#include "state/viewport.h"
 
 namespace pc98::curves {
 
@@ -25,15 +26,17 @@ void fill_row_pair(DriverState& st, int16_t x, int16_t y, int16_t w, int16_t t) 
 }
 
 namespace {
-// fill_circle at zoom factor 1, after its window test. Each pair's two line_abs calls are done
-// here as far as line_rel's horizontal path takes them: the row tested against the window, the
-// ends ordered, tested and clamped, mapped (a plain offset at zoom 1, in 16-bit words) and
-// ordered again. The screen spans are then drawn as one list through raster_spans, which is the
-// span path of raster_line for each, in the order of the line_abs calls. A one-pixel span is
-// what line_abs draws by put_point. CurrentPosition ends where the last line_abs call leaves it,
-// at the unclipped right end of the upper span of the last pair.
+// fill_circle as a list of screen spans, after its window test. Each pair's two line_abs calls
+// are done here as far as line_rel's horizontal path takes them: the row tested against the
+// window, the ends ordered, tested and clamped, mapped and ordered again. The screen spans are
+// then drawn as one list through raster_spans, which is the span path of raster_line for each; the
+// order of the spans has no visible effect in either mode. A one-pixel span is what line_abs draws
+// by put_point. CurrentPosition ends where the last line_abs call leaves it, at the unclipped right
+// end of the upper span of the stepper's last pair.
 void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
     const Window16 w = st.ClipWindow;
+    const uint16_t z = st.ZoomFactor;
+    const bool zoom1 = z == 1;
     // An inverted window admits no point (line_rel draws nothing for it).
     const bool open = w.xmin <= w.xmax && w.ymin <= w.ymax;
     constexpr uint16_t kBatch = 32;
@@ -45,11 +48,15 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
             a = b, b = t;
         }
     };
-    auto map = [](int16_t v, int16_t min, int16_t origin) {
-        return wrap16(int32_t(uint16_t(sub16(v, min))) + origin);
+    // map_point for one axis: the offset from the window's minimum, through the ScaleTable at
+    // zoom factors above 1, plus the Origin.
+    auto map = [&st, zoom1](int16_t v, int16_t min, int16_t origin) {
+        uint16_t u = uint16_t(sub16(v, min));
+        if (!zoom1) u = state::scale_entry(st, u);
+        return wrap16(int32_t(u) + origin);
     };
     auto span = [&](int16_t left, int16_t right, int16_t row) {
-        if (!open || row < w.ymin || row > w.ymax) return;
+        if (row < w.ymin || row > w.ymax) return;
         order(left, right);
         if (left > w.xmax || right < w.xmin) return;
         if (left < w.xmin) left = w.xmin;
@@ -62,18 +69,22 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
             n = 0;
         }
     };
+    // Half width and row offset in logical units: the pixel counts scaled by the zoom factor,
+    // low 16 bits of the unsigned products, as fill_row_pair does.
+    auto scaled = [z, zoom1](uint16_t v) {
+        return zoom1 ? int16_t(v) : wrap16(int32_t(mulu32(v, z) & 0xFFFF));
+    };
+    const CircleRows rows = circle_rows(r);
     // A circle whose square lies inside the window and maps onto the screen without a wrap
     // needs none of the tests: each of its spans is its logical one moved by the same offset.
     const int32_t ox = int32_t(st.Origin.x) - w.xmin, oy = int32_t(st.Origin.y) - w.ymin;
-    const bool inside = open && int32_t(x) - r >= w.xmin && int32_t(x) + r <= w.xmax &&
+    const bool inside = zoom1 && open && int32_t(x) - r >= w.xmin && int32_t(x) + r <= w.xmax &&
                         int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax &&
                         int32_t(x) - r + ox >= 0 && int32_t(y) - r + oy >= 0 &&
                         int32_t(x) + r + ox <= ScreenMaxX && int32_t(y) + r + oy <= ScreenMaxY;
-    const int16_t sx = int16_t(x + ox), sy = int16_t(y + oy);
-    int16_t last_w = 0, last_t = 0;
-    bool drawn = false;
-    auto pair = [&](int16_t half, int16_t t) {
-        if (inside) {
+    if (inside) {
+        const int16_t sx = int16_t(x + ox), sy = int16_t(y + oy);
+        auto pair = [&](int16_t half, int16_t t) {
             const int16_t left = int16_t(sx - half), right = int16_t(sx + half);
             spans[n] = {left, right, int16_t(sy + t)};
             spans[n + 1] = {left, right, int16_t(sy - t)};
@@ -81,17 +92,34 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
                 raster_spans(st, spans, n);
                 n = 0;
             }
-        } else {
-            const int16_t left = sub16(x, half), right = add16(x, half);
-            span(left, right, add16(y, t));
-            span(left, right, sub16(y, t));
+        };
+        circle_stepper(
+            r, [&](int16_t a, int16_t b) { pair(b, a); },
+            [&](int16_t a, int16_t b) { pair(a, b); });
+    } else if (open) {
+        // Only the rows that can land, each half of the circle on its own: the row offsets whose
+        // rows lie in the window and (at zoom 1) map onto the screen. At most 400 rows a half
+        // land at zoom 1, so the work is bounded by the screen whatever the radius and centre.
+        Ranges landing;
+        if (kSkipUnseen && zoom1)
+            landing = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, true);
+        for (int sign = 1; sign >= -1; sign -= 2) {
+            Ranges offsets;
+            if (kSkipUnseen && zoom1)
+                offsets = landing_offsets(landing, y, sign, 0, r);
+            else
+                offsets.add(0, r);
+            for (uint8_t i = 0; i < offsets.n; ++i)
+                for_circle_rows(
+                    rows, offsets.at[i].lo, offsets.at[i].hi, [&](int32_t t, uint16_t half) {
+                        const int16_t hw = scaled(half), tt = scaled(uint16_t(t));
+                        span(sub16(x, hw), add16(x, hw), sign > 0 ? add16(y, tt) : sub16(y, tt));
+                    });
         }
-        last_w = half, last_t = t, drawn = true;
-    };
-    circle_stepper(
-        r, [&](int16_t a, int16_t b) { pair(b, a); }, [&](int16_t a, int16_t b) { pair(a, b); });
+    }
     if (n != 0) raster_spans(st, spans, n);
-    if (drawn) st.CurrentPosition = {add16(x, last_w), sub16(y, last_t)};
+    st.CurrentPosition = {add16(x, scaled(uint16_t(rows.split))),
+                          sub16(y, scaled(uint16_t(rows.last_t)))};
 }
 } // namespace
 
@@ -106,7 +134,8 @@ void fill_circle(DriverState& st, int16_t x, int16_t y, int16_t r) {
         return;
     // r = 0 draws nothing. Negative radii and radii above 16384 draw nothing either (a choice:
     // the stepper's 16-bit increments are not defined there); circle_stepper refuses them.
-    if (kSpanLists && st.ZoomFactor == 1 && fast_paths()) return fill_circle_spans(st, x, y, r);
+    if (r < 1 || r > kMaxStepperRadius) return;
+    if (kSpanLists && fast_paths()) return fill_circle_spans(st, x, y, r);
     circle_stepper(
         r, [&](int16_t a, int16_t b) { fill_row_pair(st, x, y, b, a); },
         [&](int16_t a, int16_t b) { fill_row_pair(st, x, y, a, b); });

@@ -3,6 +3,7 @@
 #include "curves/curves.h"
 #include "lines/lines.h"
 #include "pc98gfx/entries.h"
+#include "raster/writers.h"
 
 namespace pc98 {
 
@@ -52,6 +53,61 @@ void plot_oval_points(DriverState& st, OvalShape shape, int16_t d, int16_t a, in
     }
 }
 
+// The outline's points position by position, each of the eight symmetric points only over the
+// stepper positions where it can land: the positions a whose coordinate from a (x for the points
+// (±a, ±b), y for (±b, ±a)) lands, intersected with those whose b gives a coordinate that lands
+// (b falls as a rises, so a range of b is a range of a). Each point is then plotted as
+// plot_oval_points plots it, so what lands is the same, point for point, in either mode.
+void plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
+    const CircleRows c = circle_rows(r);
+    const Window16& w = st.ClipWindow;
+    const Point16 centre = st.CurrentPosition;
+    const bool zoom1 = st.ZoomFactor == 1;
+    const Ranges xs = landing_values(w.xmin, w.xmax, st.Origin.x, ScreenMaxX, zoom1);
+    const Ranges ys = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, zoom1);
+    const int16_t dx = shape == OvalShape::Horizontal ? d : int16_t(0);
+    const int16_t dy = shape == OvalShape::Vertical ? d : int16_t(0);
+    // The eight points in plot_oval_points' order: whether x is taken from a (else y is), and
+    // the signs of x and y.
+    struct Octant {
+        bool x_from_a;
+        int8_t sx, sy;
+    };
+    static constexpr Octant kOctants[8] = {{true, 1, 1},    {false, 1, 1},  {false, 1, -1},
+                                           {false, -1, -1}, {false, -1, 1}, {true, 1, -1},
+                                           {true, -1, -1},  {true, -1, 1}};
+    // A signed offset u + d (or -u - d), in 16-bit words as plot_oval_points forms it.
+    auto offset = [](int16_t u, int16_t shift, int sign) {
+        return sign > 0 ? add16(u, shift) : sub16(neg16(u), shift);
+    };
+    for (const Octant& o : kOctants) {
+        // Positions from the coordinate taken from a, and b ranges from the other.
+        const Ranges by_a = o.x_from_a ? landing_offsets(xs, centre.x, o.sx, dx, c.split)
+                                       : landing_offsets(ys, centre.y, o.sy, dy, c.split);
+        const Ranges by_b = o.x_from_a ? landing_offsets(ys, centre.y, o.sy, dy, r)
+                                       : landing_offsets(xs, centre.x, o.sx, dx, r);
+        for (uint8_t j = 0; j < by_b.n; ++j) {
+            // b(a) >= lo for a up to the last with b >= lo; b(a) <= hi from the first past the
+            // last with b >= hi + 1.
+            const int32_t lo = by_b.at[j].lo, hi = by_b.at[j].hi;
+            const int32_t a_hi = lo <= 1 ? c.split : circle_last_a(c, lo);
+            const int32_t a_lo = hi >= r ? 0 : circle_last_a(c, hi + 1) + 1;
+            for (uint8_t i = 0; i < by_a.n; ++i) {
+                const int32_t first = by_a.at[i].lo > a_lo ? by_a.at[i].lo : a_lo;
+                const int32_t last = by_a.at[i].hi < a_hi ? by_a.at[i].hi : a_hi;
+                if (first > last) continue;
+                for_circle_rows(c, first, last, [&](int32_t a, uint16_t b) {
+                    const int16_t u = int16_t(a), v = int16_t(b);
+                    if (o.x_from_a)
+                        lines::plot_cp_offset(st, offset(u, dx, o.sx), offset(v, dy, o.sy));
+                    else
+                        lines::plot_cp_offset(st, offset(v, dx, o.sx), offset(u, dy, o.sy));
+                });
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace curves
 
@@ -83,6 +139,7 @@ void oval_abs(DriverState& st, int16_t x, int16_t y, int16_t rx, int16_t ry, uin
             line_abs(st, sub16(x, rx), sub16(y, d), sub16(x, rx), add16(y, d));
         }
         st.CurrentPosition = {x, y}; // the points are offsets from the centre
+        if (kSkipUnseen && fast_paths()) return plot_oval_landing(st, shape, d, r);
         circle_stepper(
             r, [&](int16_t a, int16_t b) { plot_oval_points(st, shape, d, a, b); }, NoHook{});
         return;

@@ -1,0 +1,221 @@
+// What can land: the circle stepper's rows in closed form, the landing ranges, and the filled and
+// outlined curves that skip what cannot land, against their plain forms.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "curves/curves.h"
+#include "curves_support.h"
+#include "support/plain_paths.h"
+
+namespace pc98 {
+namespace {
+
+// The half width per row offset and the last pair, as the stepper gives them.
+struct StepperRows {
+    std::vector<int> half;
+    int last_half = -1, last_t = -1;
+};
+
+StepperRows stepper_rows(int16_t r) {
+    StepperRows s;
+    s.half.assign(size_t(r) + 1, -1);
+    curves::circle_stepper(
+        r,
+        [&](int16_t a, int16_t b) {
+            s.half[size_t(a)] = b;
+            s.last_half = b, s.last_t = a;
+        },
+        [&](int16_t a, int16_t b) {
+            s.half[size_t(b)] = a;
+            s.last_half = a, s.last_t = b;
+        });
+    return s;
+}
+
+// Every radius up to 700 and the large ones where the increments come nearest to wrapping: each
+// row's half width walked from the first row and from a row in the middle, computed from scratch,
+// and the last pair, as the stepper gives them.
+TEST(CircleRows, AreTheStepperRowsForEveryRadiusClass) {
+    std::vector<int16_t> radii;
+    for (int r = 1; r <= 700; ++r)
+        radii.push_back(int16_t(r));
+    for (int r : {1000, 4095, 4096, 8000, 11585, 11586, 16383, 16384})
+        radii.push_back(int16_t(r));
+    for (const int16_t r : radii) {
+        const StepperRows want = stepper_rows(r);
+        const curves::CircleRows c = curves::circle_rows(r);
+        std::vector<int> walked(size_t(r) + 1, -1);
+        curves::for_circle_rows(c, 0, r, [&](int32_t t, uint16_t hw) { walked[size_t(t)] = hw; });
+        ASSERT_EQ(walked, want.half) << "r " << r;
+        const int32_t mid = r / 3 + 1 <= r ? r / 3 + 1 : r;
+        curves::for_circle_rows(c, mid, r, [&](int32_t t, uint16_t hw) {
+            ASSERT_EQ(hw, want.half[size_t(t)]) << "r " << r << " t " << t;
+        });
+        for (int32_t t : {0, int32_t(c.split), int32_t(c.split) + 1, int32_t(r)})
+            if (t <= r) {
+                ASSERT_EQ(curves::circle_half_width(c, t), want.half[size_t(t)]) << r;
+            }
+        ASSERT_EQ(c.split, want.last_half) << "r " << r;
+        ASSERT_EQ(c.last_t, want.last_t) << "r " << r;
+    }
+}
+
+TEST(LandingRanges, ValuesAndOffsetsWithWraps) {
+    using curves::Ranges;
+    auto text = [](const Ranges& rs) {
+        std::string s;
+        for (uint8_t i = 0; i < rs.n; ++i)
+            s += std::to_string(rs.at[i].lo) + ".." + std::to_string(rs.at[i].hi) + " ";
+        return s;
+    };
+    struct Case {
+        int16_t lo, hi, origin;
+        bool zoom1;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, 639, 0, true, "0..639 "},
+        {-16000, 16639, -16000, true, "0..639 "},
+        {100, 200, 0, true, "100..200 "},        // a window inside the screen
+        {0, 639, -700, true, ""},                // mapped wholly left of the screen
+        {0, 639, 300, true, "0..339 "},          // mapped partly right of it
+        {-32768, 32767, 32767, true, "1..640 "}, // offset 32769 lands on 0
+        {-32768, 32767, 0, true, "-32768..-32129 "},
+        {-32000, 32767, 32000, true, "1536..2175 "},
+        {32000, 32767, -767, true, "32767..32767 "}, // beyond the word's end
+        {300, 100, 0, true, ""},                     // inverted
+        {-5000, 5000, 0, false, "-5000..5000 "},     // other zooms: the window
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(curves::landing_values(c.lo, c.hi, c.origin, 639, c.zoom1)), c.want)
+            << c.lo << " " << c.hi << " " << c.origin;
+    Ranges screen;
+    screen.add(0, 399);
+    EXPECT_EQ(text(curves::landing_offsets(screen, 200, 1, 0, 1000)), "0..199 ");
+    EXPECT_EQ(text(curves::landing_offsets(screen, 200, -1, 0, 1000)), "0..200 ");
+    EXPECT_EQ(text(curves::landing_offsets(screen, 8394, -1, 0, 8000)), "7995..8000 ");
+    EXPECT_EQ(text(curves::landing_offsets(screen, 100, 1, 50, 1000)), "0..249 ");
+    // c + k wraps past 32767 to the lowest values, c - k past -32768 to the highest.
+    Ranges low, high;
+    low.add(-32768, -32369);
+    high.add(32367, 32767);
+    EXPECT_EQ(text(curves::landing_offsets(low, 32767, 1, 0, 16384)), "1..400 ");
+    EXPECT_EQ(text(curves::landing_offsets(high, -32768, -1, 0, 16384)), "1..401 ");
+    EXPECT_EQ(text(curves::landing_offsets(high, -32768, -1, 30000, 16384)), "");
+    EXPECT_EQ(text(curves::landing_offsets(screen, -32768, -1, 0, 16384)), "");
+}
+
+// One view of the logical plane: window, origin and zoom factor.
+struct View {
+    const char* name;
+    Window16 window;
+    Point16 origin;
+    uint16_t zoom;
+};
+
+const View kViews[] = {
+    {"screen", {0, 0, 639, 399}, {0, 0}, 1},
+    {"wide window", {-16000, -16000, 16639, 16399}, {-16000, -16000}, 1},
+    {"small window, negative origin", {100, 50, 400, 300}, {-50, -120}, 1},
+    {"window at the word's end", {32767 - 600, 32767 - 350, 32767, 32767}, {0, 0}, 1},
+    {"whole word, origin wraps", {-32768, -32768, 32767, 32767}, {32767, 32700}, 1},
+    {"whole word, origin at the start", {-32768, -32768, 32767, 32767}, {0, -32768}, 1},
+    {"inverted", {0, 399, 639, 0}, {0, 0}, 1},
+    {"window's first row and column on the screen's last", {-100, -100, 1000, 1000}, {639, 399}, 1},
+    {"zoom 2", {0, 0, 1279, 799}, {0, 0}, 2},
+    {"zoom 3, wide window", {-20000, -20000, 20000, 20000}, {-300, -200}, 3},
+};
+
+class LandingCurves : public testing::CurvesFixture {
+  protected:
+    void use_view(const View& v) {
+        if (v.zoom != 1) {
+            use_zoom(v.zoom);
+        } else {
+            set_zoom(st, 1);
+        }
+        st.ClipWindow = v.window;
+        st.Origin = v.origin;
+    }
+    // Draws with the plain paths, then with the fast ones, from the same memory and state, and
+    // compares all of memory and CurrentPosition.
+    template <class Draw> void expect_same(Draw draw, const std::string& what) {
+        const std::vector<uint8_t> before = memory;
+        const DriverState start = st;
+        {
+            PlainPaths plain;
+            draw();
+        }
+        const Point16 plain_position = st.CurrentPosition;
+        const std::vector<uint8_t> plain_memory = memory;
+        memory = before;
+        st = start;
+        draw();
+        ASSERT_TRUE(memory == plain_memory) << what;
+        ASSERT_EQ(st.CurrentPosition, plain_position) << what;
+    }
+};
+
+std::string describe(const View& v, int x, int y, int rx, int ry) {
+    return std::string(v.name) + ": (" + std::to_string(x) + ", " + std::to_string(y) + ") r " +
+           std::to_string(rx) + " " + std::to_string(ry);
+}
+
+// Centres on and off the screen, around the wrap of the word and far out; radii from one pixel to
+// the stepper's limit and beyond; random planes and both modes. Large circles that only a few rows
+// or points of reach the screen are the ones whose rows and positions are skipped.
+TEST_F(LandingCurves, FilledAndOutlinedCirclesMatchThePlainForm) {
+    const int16_t centres[][2] = {{320, 200},     {320, 8394},      {-7000, 200},   {320, -2100},
+                                  {32700, 32700}, {-32768, 0},      {20000, 20000}, {639, 399},
+                                  {0, 2190},      {-15000, -15000}, {-100, -100}};
+    const int16_t radii[] = {1, 2, 3, 5, 60, 399, 2000, 8000, 16384, 16385};
+    std::mt19937 rng(1917);
+    int drawn = 0;
+    for (const View& v : kViews) {
+        use_view(v);
+        if (HasFatalFailure()) return;
+        for (const auto& c : centres)
+            for (const int16_t r : radii) {
+                // Every small circle, a third of the large ones (fixed by the seed).
+                if (r > 60 && rng() % 3 != 0) continue;
+                select_writers(st, rng() & 1 ? WriteModeId::Xor : WriteModeId::Or);
+                st.PlaneSelect = uint8_t(1 + rng() % 7);
+                const uint8_t fill = uint8_t(rng() & 1);
+                expect_same([&] { oval_abs(st, c[0], c[1], r, r, fill); },
+                            describe(v, c[0], c[1], r, r) + (fill ? " filled" : " outline"));
+                if (HasFatalFailure()) return;
+                ++drawn;
+            }
+    }
+    EXPECT_GT(drawn, 500);
+}
+
+// Outlined stadiums: the points shifted by the difference of the radii, in x or y, up to sums that
+// wrap the word.
+TEST_F(LandingCurves, OutlinedStadiumsMatchThePlainForm) {
+    struct Oval {
+        int16_t x, y, rx, ry;
+    };
+    const Oval ovals[] = {{320, 200, 300, 100},   {320, 200, 100, 300},
+                          {320, 200, 3000, 2000}, {-2000, 200, 2500, 300},
+                          {320, 2300, 300, 2200}, {0, 0, 32767, 40},
+                          {100, 100, 60, 32000},  {32000, 32000, 20000, 8000}};
+    std::mt19937 rng(88);
+    for (const View& v : kViews) {
+        use_view(v);
+        if (HasFatalFailure()) return;
+        for (const Oval& o : ovals) {
+            select_writers(st, rng() & 1 ? WriteModeId::Xor : WriteModeId::Or);
+            st.PlaneSelect = uint8_t(1 + rng() % 7);
+            expect_same([&] { oval_abs(st, o.x, o.y, o.rx, o.ry, 0); },
+                        describe(v, o.x, o.y, o.rx, o.ry));
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+} // namespace
+} // namespace pc98
