@@ -74,7 +74,6 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
     auto scaled = [z, zoom1](uint16_t v) {
         return zoom1 ? int16_t(v) : wrap16(int32_t(mulu32(v, z) & 0xFFFF));
     };
-    const CircleRows rows = circle_rows(r);
     // A circle whose square lies inside the window and maps onto the screen without a wrap
     // needs none of the tests: each of its spans is its logical one moved by the same offset.
     const int32_t ox = int32_t(st.Origin.x) - w.xmin, oy = int32_t(st.Origin.y) - w.ymin;
@@ -82,9 +81,25 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
                         int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax &&
                         int32_t(x) - r + ox >= 0 && int32_t(y) - r + oy >= 0 &&
                         int32_t(x) + r + ox <= ScreenMaxX && int32_t(y) + r + oy <= ScreenMaxY;
+    // Only the rows that can land, each half of the circle on its own: the row offsets whose
+    // rows lie in the window and (at zoom 1) map onto the screen. At most 400 rows a half land at
+    // zoom 1, so the work is bounded by the screen whatever the radius and centre.
+    Ranges halves[2];
+    bool whole = true; // every row of both halves can land
+    if (!inside && open) {
+        const Ranges landing = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, zoom1);
+        for (int h = 0; h < 2; ++h) {
+            halves[h] = landing_offsets(landing, y, h == 0 ? 1 : -1, 0, r);
+            whole = whole && halves[h].n == 1 && halves[h].at[0].lo == 0 && halves[h].at[0].hi == r;
+        }
+        if (!kSkipUnseen || !zoom1) whole = true; // at zoom factors above 1 the rows are scaled
+    }
+    // The stepper's last pair, for CurrentPosition.
+    int16_t last_half = 0, last_t = 0;
     if (inside) {
         const int16_t sx = int16_t(x + ox), sy = int16_t(y + oy);
         auto pair = [&](int16_t half, int16_t t) {
+            last_half = half, last_t = t;
             const int16_t left = int16_t(sx - half), right = int16_t(sx + half);
             spans[n] = {left, right, int16_t(sy + t)};
             spans[n + 1] = {left, right, int16_t(sy - t)};
@@ -96,30 +111,36 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
         circle_stepper(
             r, [&](int16_t a, int16_t b) { pair(b, a); },
             [&](int16_t a, int16_t b) { pair(a, b); });
+    } else if (open && whole) {
+        auto pair = [&](uint16_t half, uint16_t t) {
+            const int16_t hw = scaled(half), tt = scaled(t);
+            last_half = hw, last_t = tt;
+            const int16_t left = sub16(x, hw), right = add16(x, hw);
+            span(left, right, add16(y, tt));
+            span(left, right, sub16(y, tt));
+        };
+        circle_stepper(
+            r, [&](int16_t a, int16_t b) { pair(uint16_t(b), uint16_t(a)); },
+            [&](int16_t a, int16_t b) { pair(uint16_t(a), uint16_t(b)); });
     } else if (open) {
-        // Only the rows that can land, each half of the circle on its own: the row offsets whose
-        // rows lie in the window and (at zoom 1) map onto the screen. At most 400 rows a half
-        // land at zoom 1, so the work is bounded by the screen whatever the radius and centre.
-        Ranges landing;
-        if (kSkipUnseen && zoom1)
-            landing = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, true);
-        for (int sign = 1; sign >= -1; sign -= 2) {
-            Ranges offsets;
-            if (kSkipUnseen && zoom1)
-                offsets = landing_offsets(landing, y, sign, 0, r);
-            else
-                offsets.add(0, r);
-            for (uint8_t i = 0; i < offsets.n; ++i)
-                for_circle_rows(
-                    rows, offsets.at[i].lo, offsets.at[i].hi, [&](int32_t t, uint16_t half) {
-                        const int16_t hw = scaled(half), tt = scaled(uint16_t(t));
-                        span(sub16(x, hw), add16(x, hw), sign > 0 ? add16(y, tt) : sub16(y, tt));
-                    });
-        }
+        const CircleRows rows = circle_rows(r);
+        last_half = rows.split, last_t = rows.last_t;
+        for (int h = 0; h < 2; ++h)
+            for (uint8_t i = 0; i < halves[h].n; ++i)
+                for_circle_rows(rows, halves[h].at[i].lo, halves[h].at[i].hi,
+                                [&](int32_t t, uint16_t half) {
+                                    const int16_t tt = int16_t(t);
+                                    span(sub16(x, int16_t(half)), add16(x, int16_t(half)),
+                                         h == 0 ? add16(y, tt) : sub16(y, tt));
+                                });
     }
     if (n != 0) raster_spans(st, spans, n);
-    st.CurrentPosition = {add16(x, scaled(uint16_t(rows.split))),
-                          sub16(y, scaled(uint16_t(rows.last_t)))};
+    if (!open) {
+        // Nothing drawn; CurrentPosition as the line_abs calls leave it all the same.
+        const CircleRows rows = circle_rows(r);
+        last_half = scaled(uint16_t(rows.split)), last_t = scaled(uint16_t(rows.last_t));
+    }
+    st.CurrentPosition = {add16(x, last_half), sub16(y, last_t)};
 }
 } // namespace
 

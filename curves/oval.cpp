@@ -57,12 +57,22 @@ void plot_oval_points(DriverState& st, OvalShape shape, int16_t d, int16_t a, in
 // stepper positions where it can land: the positions a whose coordinate from a (x for the points
 // (±a, ±b), y for (±b, ±a)) lands, intersected with those whose b gives a coordinate that lands
 // (b falls as a rises, so a range of b is a range of a). Each point is then plotted as
-// plot_oval_points plots it, so what lands is the same, point for point, in either mode.
-void plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
-    const CircleRows c = circle_rows(r);
+// plot_oval_points plots it, so what lands is the same, point for point, in either mode. Returns
+// false, drawing nothing, when more than half of the points can land: the walk of all eight at
+// once is then the cheaper one.
+bool plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
     const Window16& w = st.ClipWindow;
     const Point16 centre = st.CurrentPosition;
     const bool zoom1 = st.ZoomFactor == 1;
+    // An outline whose box lies inside the window and maps onto the screen lands whole.
+    const int32_t ex = int32_t(r) + (shape == OvalShape::Horizontal ? d : 0);
+    const int32_t ey = int32_t(r) + (shape == OvalShape::Vertical ? d : 0);
+    const int32_t ox = int32_t(st.Origin.x) - w.xmin, oy = int32_t(st.Origin.y) - w.ymin;
+    if (zoom1 && centre.x - ex >= w.xmin && centre.x + ex <= w.xmax && centre.y - ey >= w.ymin &&
+        centre.y + ey <= w.ymax && centre.x - ex + ox >= 0 && centre.y - ey + oy >= 0 &&
+        centre.x + ex + ox <= ScreenMaxX && centre.y + ey + oy <= ScreenMaxY)
+        return false;
+    const CircleRows c = circle_rows(r);
     const Ranges xs = landing_values(w.xmin, w.xmax, st.Origin.x, ScreenMaxX, zoom1);
     const Ranges ys = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, zoom1);
     const int16_t dx = shape == OvalShape::Horizontal ? d : int16_t(0);
@@ -76,11 +86,17 @@ void plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
     static constexpr Octant kOctants[8] = {{true, 1, 1},    {false, 1, 1},  {false, 1, -1},
                                            {false, -1, -1}, {false, -1, 1}, {true, 1, -1},
                                            {true, -1, -1},  {true, -1, 1}};
-    // A signed offset u + d (or -u - d), in 16-bit words as plot_oval_points forms it.
-    auto offset = [](int16_t u, int16_t shift, int sign) {
-        return sign > 0 ? add16(u, shift) : sub16(neg16(u), shift);
+    // The runs of positions to plot: at most 4 x 4 intersections of disjoint ranges per point,
+    // of which at most 7 are not empty.
+    struct Run {
+        uint8_t octant;
+        int32_t first, last;
     };
-    for (const Octant& o : kOctants) {
+    Run runs[8 * 7];
+    uint8_t n = 0;
+    int32_t points = 0;
+    for (uint8_t k = 0; k < 8; ++k) {
+        const Octant& o = kOctants[k];
         // Positions from the coordinate taken from a, and b ranges from the other.
         const Ranges by_a = o.x_from_a ? landing_offsets(xs, centre.x, o.sx, dx, c.split)
                                        : landing_offsets(ys, centre.y, o.sy, dy, c.split);
@@ -92,20 +108,31 @@ void plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
             const int32_t lo = by_b.at[j].lo, hi = by_b.at[j].hi;
             const int32_t a_hi = lo <= 1 ? c.split : circle_last_a(c, lo);
             const int32_t a_lo = hi >= r ? 0 : circle_last_a(c, hi + 1) + 1;
-            for (uint8_t i = 0; i < by_a.n; ++i) {
+            for (uint8_t i = 0; i < by_a.n && n < 8 * 7; ++i) {
                 const int32_t first = by_a.at[i].lo > a_lo ? by_a.at[i].lo : a_lo;
                 const int32_t last = by_a.at[i].hi < a_hi ? by_a.at[i].hi : a_hi;
                 if (first > last) continue;
-                for_circle_rows(c, first, last, [&](int32_t a, uint16_t b) {
-                    const int16_t u = int16_t(a), v = int16_t(b);
-                    if (o.x_from_a)
-                        lines::plot_cp_offset(st, offset(u, dx, o.sx), offset(v, dy, o.sy));
-                    else
-                        lines::plot_cp_offset(st, offset(v, dx, o.sx), offset(u, dy, o.sy));
-                });
+                runs[n++] = {k, first, last};
+                points += last - first + 1;
             }
         }
     }
+    if (points > 4 * (int32_t(c.split) + 1)) return false;
+    // A signed offset u + d (or -u - d), in 16-bit words as plot_oval_points forms it.
+    auto offset = [](int16_t u, int16_t shift, int sign) {
+        return sign > 0 ? add16(u, shift) : sub16(neg16(u), shift);
+    };
+    for (uint8_t i = 0; i < n; ++i) {
+        const Octant& o = kOctants[runs[i].octant];
+        for_circle_rows(c, runs[i].first, runs[i].last, [&](int32_t a, uint16_t b) {
+            const int16_t u = int16_t(a), v = int16_t(b);
+            if (o.x_from_a)
+                lines::plot_cp_offset(st, offset(u, dx, o.sx), offset(v, dy, o.sy));
+            else
+                lines::plot_cp_offset(st, offset(v, dx, o.sx), offset(u, dy, o.sy));
+        });
+    }
+    return true;
 }
 
 } // namespace
@@ -139,7 +166,7 @@ void oval_abs(DriverState& st, int16_t x, int16_t y, int16_t rx, int16_t ry, uin
             line_abs(st, sub16(x, rx), sub16(y, d), sub16(x, rx), add16(y, d));
         }
         st.CurrentPosition = {x, y}; // the points are offsets from the centre
-        if (kSkipUnseen && fast_paths()) return plot_oval_landing(st, shape, d, r);
+        if (kSkipUnseen && fast_paths() && plot_oval_landing(st, shape, d, r)) return;
         circle_stepper(
             r, [&](int16_t a, int16_t b) { plot_oval_points(st, shape, d, a, b); }, NoHook{});
         return;

@@ -85,6 +85,12 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
     int32_t ax = x1, ay = y1, bx = x2, by = y2;
     const int32_t adx = bx > ax ? bx - ax : ax - bx;
     const int32_t ady = by > ay ? by - ay : ay - by;
+    // The walk adds points only to the rows held, so the steps before the first of them and
+    // after the last are skipped (the walk starts at its first held row with the state it has
+    // there): what is added is the same.
+    const bool skip = kSkipUnseen && fast_paths();
+    if (sb.row_count == 0) return;
+    const int32_t first = sb.first_row, last = sb.last_row;
     if (adx == ady) {
         const int32_t step = (bx - ax == by - ay) ? 1 : -1; // decided before the swap
         if (by < ay) {
@@ -92,7 +98,9 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
             ay = y2;
             by = y1;
         }
-        for (int32_t x = ax, y = ay; y <= by; ++y, x += step)
+        int32_t x = ax, y = ay;
+        if (skip && y < first) x += step * (first - y), y = first;
+        for (; y <= by && !(skip && y > last); ++y, x += step)
             span_buffer_add(sb, x, y);
     } else if (adx > ady) {
         if (ax > bx) {
@@ -103,7 +111,19 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
         }
         const int32_t ystep = ay <= by ? 1 : -1;
         int32_t e = 2 * ady - adx;
-        for (int32_t x = ax, y = ay;;) {
+        int32_t x = ax, y = ay;
+        // After k steps the walk has made m = (2 ady k + adx - 1) / (2 adx) row steps (rounded
+        // down); it reaches m row steps at k = (2 adx m - adx + 1) / (2 ady) (rounded up).
+        const int32_t behind = ystep > 0 ? first - ay : ay - last;
+        if (skip && behind > 0) {
+            if (behind > ady) return; // never reaches a held row
+            const int64_t k = (2 * int64_t(adx) * behind - adx + 2 * int64_t(ady)) / (2 * ady);
+            x = ax + int32_t(k);
+            y = ay + ystep * behind;
+            e = int32_t(2 * int64_t(ady) * (k + 1) - adx - 2 * int64_t(adx) * behind);
+        }
+        for (;;) {
+            if (skip && (ystep > 0 ? y > last : y < first)) break;
             span_buffer_add(sb, x, y);
             if (x >= bx) break;
             ++x;
@@ -123,7 +143,18 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
         }
         const int32_t xstep = ax <= bx ? 1 : -1;
         int32_t e = 2 * adx - ady;
-        for (int32_t x = ax, y = ay;;) {
+        int32_t x = ax, y = ay;
+        if (skip && y < first) {
+            if (by < first) return; // never reaches a held row
+            // k row steps make m = (2 adx k + ady - 1) / (2 ady) column steps (rounded down).
+            const int32_t k = first - ay;
+            const int64_t m = (2 * int64_t(adx) * k + ady - 1) / (2 * ady);
+            x = ax + xstep * int32_t(m);
+            y = first;
+            e = int32_t(2 * int64_t(adx) * (k + 1) - ady - 2 * int64_t(ady) * m);
+        }
+        for (;;) {
+            if (skip && y > last) break;
             span_buffer_add(sb, x, y);
             if (y >= by) break;
             ++y;

@@ -217,5 +217,56 @@ TEST_F(LandingCurves, OutlinedStadiumsMatchThePlainForm) {
     }
 }
 
+// Filled wide lines (mode 1, and mode 2 with its round ends) and the edges of their SpanBuffer
+// walked only over the rows held: steep and shallow strokes, crossing the screen, ending above,
+// below and beside it, far off and across the word's wrap.
+TEST_F(LandingCurves, WideLinesMatchThePlainForm) {
+    struct Stroke {
+        int16_t x1, y1, x2, y2, width;
+    };
+    const Stroke strokes[] = {
+        {0, 100, 639, 300, 9},
+        {-15000, -4800, 15639, 5200, 9},
+        {300, -15000, 340, 15999, 7},
+        {-100, -300, 700, -20, 21},
+        {-100, 420, 700, 900, 21},
+        {100, -900, 160, -10, 15},
+        {100, 900, 160, 410, 15},
+        {-20000, 200, 20000, 230, 5},
+        {200, -20000, 230, 20000, 5},
+        {32000, 32000, -32000, -31000, 31},
+        {-30000, 30000, 30000, -30000, 3},
+        {10, 10, 13, 500, 101},
+    };
+    std::mt19937 rng(404);
+    for (const View& v : kViews) {
+        use_view(v);
+        if (HasFatalFailure()) return;
+        for (const Stroke& s : strokes)
+            for (const uint8_t mode : {uint8_t(1), uint8_t(2)}) {
+                select_writers(st, rng() & 1 ? WriteModeId::Xor : WriteModeId::Or);
+                st.PlaneSelect = uint8_t(1 + rng() % 7);
+                give_work_buffer(kWorkSeg);
+                expect_same([&] { wide_line_abs(st, s.x1, s.y1, s.x2, s.y2, s.width, mode); },
+                            std::string(v.name) + ": " + std::to_string(s.x1) + "," +
+                                std::to_string(s.y1) + " - " + std::to_string(s.x2) + "," +
+                                std::to_string(s.y2) + " width " + std::to_string(s.width) +
+                                " mode " + std::to_string(mode));
+                if (HasFatalFailure()) return;
+            }
+    }
+    // Random strokes whose edges enter and leave the held rows at every phase of their steps.
+    for (int i = 0; i < 400; ++i) {
+        use_view(kViews[i % 3]);
+        auto coord = [&](int span) { return int16_t(int(rng() % unsigned(2 * span)) - span / 2); };
+        const int16_t x1 = coord(4000), y1 = coord(3000), x2 = coord(4000), y2 = coord(3000);
+        const int16_t width = int16_t(1 + rng() % 60);
+        give_work_buffer(kWorkSeg);
+        expect_same([&] { wide_line_abs(st, x1, y1, x2, y2, width, 1); },
+                    "random stroke " + std::to_string(i));
+        if (HasFatalFailure()) return;
+    }
+}
+
 } // namespace
 } // namespace pc98

@@ -1,4 +1,5 @@
 // The SpanBuffer: reset, add, edge walk, and the zoom-1 screen loop.
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include "curves/curves.h"
 #include "curves_support.h"
+#include "support/plain_paths.h"
 
 namespace pc98 {
 namespace {
@@ -227,6 +229,27 @@ TEST_F(SpanBufferTest, DrawScreenComparesTrueSums) {
     curves::span_buffer_add(sb, 32767, 1);  // r = 767: clamped to 639
     curves::span_buffer_draw_screen(st, sb);
     EXPECT_EQ(recorded_lines(), (std::vector<LineCall>{{600, 0, 639, 0}, {0, 1, 639, 1}}));
+}
+
+// The edge walk skips the steps before the first held row and after the last: the rows it
+// leaves are those of the whole walk, for edges of every slope and direction that start and end
+// above, inside and below the ten rows held, ties of the error term included.
+TEST_F(SpanBufferTest, EdgeWalkSkippingUnheldRowsAddsTheSamePoints) {
+    st.ClipWindow = {-200, 0, 200, 9};
+    std::mt19937 rng(77);
+    for (int i = 0; i < 20000; ++i) {
+        auto c = [&](int lo, int hi) { return int16_t(lo + int(rng() % unsigned(hi - lo + 1))); };
+        const int16_t x1 = c(-120, 120), y1 = c(-60, 70), x2 = c(-120, 120), y2 = c(-60, 70);
+        reset();
+        {
+            PlainPaths plain;
+            curves::span_buffer_walk_edge(sb, x1, y1, x2, y2);
+        }
+        const auto want = used_rows();
+        reset();
+        curves::span_buffer_walk_edge(sb, x1, y1, x2, y2);
+        ASSERT_EQ(used_rows(), want) << x1 << "," << y1 << " - " << x2 << "," << y2;
+    }
 }
 
 } // namespace
