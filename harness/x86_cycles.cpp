@@ -286,6 +286,11 @@ struct Clock386::Impl {
     };
     std::unordered_map<uint32_t, Cached> cache;
     uint64_t clocks = 0, untimed = 0;
+    std::vector<uint64_t>* per_address = nullptr;
+    void add(uint32_t at, uint64_t c) {
+        clocks += c;
+        if (per_address && at < per_address->size()) (*per_address)[at] += c;
+    }
     // The instruction before: a transfer to resolve, or a repeated string instruction whose
     // next repetitions report themselves at the same address.
     bool pending = false, repeating = false;
@@ -425,6 +430,10 @@ bool Clock386::available() const {
     return impl_->ok;
 }
 
+void Clock386::attribute(std::vector<uint64_t>* per_address) {
+    impl_->per_address = per_address;
+}
+
 void Clock386::begin() {
     impl_->clocks = impl_->untimed = 0;
     impl_->pending = impl_->repeating = false;
@@ -435,7 +444,7 @@ void Clock386::step(uint32_t linear, const uint8_t* code, uint32_t size, Cpu386&
     if (!s.ok) return;
     if (s.repeating && linear == s.last_linear) {
         // One more repetition: counted already for REP, counted now for REPE/REPNE.
-        if (s.last.how == How::RepeatedWhile) s.clocks += s.last.per_repeat;
+        if (s.last.how == How::RepeatedWhile) s.add(linear, s.last.per_repeat);
         return;
     }
     if (size > 15) size = 15;
@@ -451,7 +460,7 @@ void Clock386::step(uint32_t linear, const uint8_t* code, uint32_t size, Cpu386&
     const Timing& t = it->second.t;
     if (s.pending) {
         const bool taken = s.last.how == How::Transfer || linear != s.last_linear + s.last_size;
-        s.clocks += taken ? s.last.taken + t.components : s.last.clocks;
+        s.add(s.last_linear, taken ? s.last.taken + t.components : s.last.clocks);
     }
     s.pending = t.how == How::Transfer || t.how == How::Conditional;
     s.repeating = t.how == How::Repeated || t.how == How::RepeatedWhile;
@@ -460,27 +469,27 @@ void Clock386::step(uint32_t linear, const uint8_t* code, uint32_t size, Cpu386&
     if (!t.known) ++s.untimed;
     switch (t.how) {
     case How::Fixed:
-        s.clocks += t.clocks;
+        s.add(linear, t.clocks);
         break;
     case How::Transfer:
     case How::Conditional:
         break; // when the next instruction shows whether it transferred
     case How::Repeated: {
         const uint32_t count = t.count32 ? cpu.gpr(1) : cpu.gpr(1) & 0xFFFF;
-        s.clocks += t.clocks + uint64_t(t.per_repeat) * count;
+        s.add(linear, t.clocks + uint64_t(t.per_repeat) * count);
         break;
     }
     case How::RepeatedWhile: {
         const uint32_t count = t.count32 ? cpu.gpr(1) : cpu.gpr(1) & 0xFFFF;
-        s.clocks += t.clocks + (count != 0 ? t.per_repeat : 0);
+        s.add(linear, t.clocks + (count != 0 ? t.per_repeat : 0));
         if (count == 0) s.repeating = false;
         break;
     }
     case How::Multiply:
-        s.clocks +=
-            multiply_clocks_386(s.resolve(t.multiplier, cpu), t.multiplier.bits,
-                                t.multiplier.is_signed, t.multiplier.kind == Operand::Memory) +
-            t.clocks;
+        s.add(linear,
+              multiply_clocks_386(s.resolve(t.multiplier, cpu), t.multiplier.bits,
+                                  t.multiplier.is_signed, t.multiplier.kind == Operand::Memory) +
+                  t.clocks);
         break;
     }
 }
@@ -489,7 +498,7 @@ void Clock386::finish(const uint8_t* code, uint32_t size) {
     Impl& s = *impl_;
     if (!s.ok || !s.pending) return;
     Timing t = s.decode(code, size > 15 ? 15 : size);
-    s.clocks += s.last.taken + t.components;
+    s.add(s.last_linear, s.last.taken + t.components);
     s.pending = false;
 }
 
@@ -511,6 +520,7 @@ bool Clock386::available() const {
     return false;
 }
 void Clock386::begin() {}
+void Clock386::attribute(std::vector<uint64_t>*) {}
 void Clock386::step(uint32_t, const uint8_t*, uint32_t, Cpu386&) {}
 void Clock386::finish(const uint8_t*, uint32_t) {}
 uint64_t Clock386::clocks() const {

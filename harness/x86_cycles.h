@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace pc98::sim {
 
@@ -57,6 +58,10 @@ class Clock386 {
     void step(uint32_t linear, const uint8_t* code, uint32_t size, Cpu386& cpu);
     // The call returned to the host's instruction `code`: the last transfer's m.
     void finish(const uint8_t* code, uint32_t size);
+
+    // Also add every instruction's clocks, its transfer and repetitions included, to
+    // (*per_address)[its linear address] (a vector of the megabyte's size; null: not).
+    void attribute(std::vector<uint64_t>* per_address);
 
     uint64_t clocks() const;
     // Instructions the table has no entry for (each counted at 4 clocks).

@@ -168,6 +168,11 @@ class X86Engine final : public FarCallEngine {
         : options_(o), image_(std::move(image)) {
         layout_of(image_, layout_);
         if (o.count) executed_.assign(kAddressSpaceSize, false);
+        if (o.count && o.profile) {
+            profile_.instructions.assign(kAddressSpaceSize, 0);
+            profile_.cycles.assign(kAddressSpaceSize, 0);
+            clock_.attribute(&profile_.cycles);
+        }
     }
     ~X86Engine() override {
         {
@@ -254,6 +259,13 @@ class X86Engine final : public FarCallEngine {
 
     bool counts() const { return options_.count; }
     const X86CallCost& last_cost() const { return cost_; }
+    bool take_profile(X86Profile& p) {
+        if (profile_.instructions.empty()) return false;
+        p = profile_;
+        std::fill(profile_.instructions.begin(), profile_.instructions.end(), 0);
+        std::fill(profile_.cycles.begin(), profile_.cycles.end(), 0);
+        return true;
+    }
     uint64_t take_code_bytes() {
         const uint64_t n = code_bytes_;
         if (n) executed_.assign(executed_.size(), false);
@@ -387,6 +399,7 @@ class X86Engine final : public FarCallEngine {
     Clock386 clock_;                // the 80386 clocks of the counted instructions
     std::vector<bool> executed_;    // counting: per byte of the megabyte, run as code
     uint64_t code_bytes_ = 0;       // bytes of executed_ set since take_code_bytes
+    X86Profile profile_;            // X86Options::profile: per address since take_profile
 
     // The registers and memory the clock estimate reads before an instruction runs.
     class ClockCpu final : public Cpu386 {
@@ -438,6 +451,7 @@ void X86Engine::on_instruction(uc_engine*, uint64_t address, uint32_t size, void
     e.last_address_ = address;
     if (!again) ++e.cost_.instructions;
     if (address + size > kAddressSpaceSize) return;
+    if (!again && !e.profile_.instructions.empty()) ++e.profile_.instructions[address];
     e.clock_.step(uint32_t(address), e.m_->memory() + address, size, e.clock_cpu_);
     for (uint64_t a = address; a < address + size; ++a)
         if (!e.executed_[a]) e.executed_[a] = true, ++e.code_bytes_;
@@ -647,6 +661,7 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     cost_ = {};
     last_address_ = ~0ull;
     clock_.begin();
+    profile_.code_segment = cs;
     run_watched(begin, (uint64_t(ret_cs) << 4) + ret_ip);
     if (options_.count && clock_.available()) {
         // The return's refill: the host's instruction it returns to.
@@ -734,6 +749,11 @@ bool x86_last_call_cost(const FarCallEngine& engine, X86CallCost& cost) {
     return true;
 }
 
+bool x86_take_profile(FarCallEngine& engine, X86Profile& profile) {
+    auto* e = dynamic_cast<X86Engine*>(&engine);
+    return e && e->take_profile(profile);
+}
+
 uint64_t x86_take_code_bytes(FarCallEngine& engine) {
     auto* e = dynamic_cast<X86Engine*>(&engine);
     return e && e->counts() ? e->take_code_bytes() : 0;
@@ -764,6 +784,10 @@ bool x86_last_call_cost(const FarCallEngine&, X86CallCost&) {
 
 uint64_t x86_take_code_bytes(FarCallEngine&) {
     return 0;
+}
+
+bool x86_take_profile(FarCallEngine&, X86Profile&) {
+    return false;
 }
 
 std::shared_ptr<FarCallEngine> make_x86_engine(const X86Options&, std::string* error) {

@@ -54,6 +54,7 @@ struct X86Options {
     bool v86 = false;                 // virtual-8086 mode instead of real mode
     uint64_t timeout_us = 60'000'000; // per far call
     bool count = false;               // count the instructions of every call (slower)
+    bool profile = false;             // with count: also per address (x86_take_profile)
 };
 
 // What the last far call cost on an engine made with X86Options::count: the instructions the
@@ -74,6 +75,16 @@ bool x86_last_call_cost(const FarCallEngine& engine, X86CallCost& cost);
 // (the host's return address and the engine's own code not included); 0 for an engine that is
 // no x86 engine or counts nothing.
 uint64_t x86_take_code_bytes(FarCallEngine& engine);
+
+// Where a counting engine made with X86Options::profile spent its instructions and estimated
+// cycles since the last time this was asked, per linear address of the megabyte (a repeated
+// string instruction, a jump's transfer: at the instruction's own address).
+struct X86Profile {
+    uint16_t code_segment = 0; // of the last call: the image lies from code_segment * 16
+    std::vector<uint64_t> instructions, cycles;
+};
+// False (and the profile left alone) for an engine that keeps none.
+bool x86_take_profile(FarCallEngine& engine, X86Profile& profile);
 
 // The engines of the host tool's --engine option and the tests, by name: "x86" (real mode),
 // "x86-strict" (real mode, strict) and "x86-v86" (virtual-8086 mode, strict).

@@ -631,6 +631,39 @@ TEST(X86Engine, CountsTheInstructionsAndCyclesOfACall) {
     }
 }
 
+// The profile: instructions and cycles at the address of the instruction they belong to, a
+// jump's transfer included (loop_turns: the LOOP runs 5 times, 4 x (11 + 2) + 11 cycles).
+TEST(X86Engine, ProfilesByAddress) {
+    std::string why;
+    if (!engine("x86", why)) GTEST_SKIP() << why;
+    X86Options o;
+    o.count = o.profile = true;
+    auto x86 = make_x86_engine(o, &why);
+    ASSERT_TRUE(x86) << why;
+    Session s(on(x86));
+    ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
+    X86Profile p;
+    ASSERT_TRUE(x86_take_profile(*x86, p)); // the handshake's
+    const uint16_t at = s.entry_offset(entry("close_display")), cs = s.code_segment();
+    s.write({at, cs}, kCounted[2].code);
+    s.write({Session::kReturnIp, Session::kReturnCs}, {0x90});
+    ASSERT_TRUE(s.call(entry("close_display"), {}).ok);
+    ASSERT_TRUE(x86_take_profile(*x86, p));
+    EXPECT_EQ(p.code_segment, cs);
+    const uint32_t loop = (uint32_t(cs) << 4) + at + 4;
+    EXPECT_EQ(p.instructions[loop], 5u);
+    uint64_t all = 0;
+    for (uint64_t n : p.instructions)
+        all += n;
+    EXPECT_EQ(all, kCounted[2].instructions);
+    if (Clock386().available()) {
+        EXPECT_EQ(p.cycles[loop], 4u * 13 + 11);
+        EXPECT_EQ(p.cycles[loop + 3], 19u); // the RETF, with the host's NOP as its refill
+    }
+    X86Profile none;
+    EXPECT_FALSE(x86_take_profile(*engine("x86", why), none));
+}
+
 // The early-out multiply: 6 clocks (9 from memory) and the multiplier's significant bits, at
 // least 3; IMUL by the magnitude of a signed multiplier.
 TEST(X86Engine, MultiplyClocksFollowTheMultiplier) {

@@ -6,6 +6,9 @@
 //   build/pc98gfx_image_cost              every workload at a tenth of its size
 //   build/pc98gfx_image_cost --divisor 1  the full sizes (as bench/workloads draws them)
 //   build/pc98gfx_image_cost --smoke      a hundredth: the form CI runs (seconds)
+//   build/pc98gfx_image_cost --profile 8  also the 8 functions of the image that ran the most
+//                                         instructions in each workload (from the linker map,
+//                                         target/pc98gfx.map beside the image; --map FILE)
 //
 // Beside the image's figures: the estimated 80386 clock cycles (harness/x86_cycles.h) and the
 // time at 16 and 25 MHz, the distinct bytes of code each workload ran, the instructions of the
@@ -18,14 +21,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "harness/x86_engine.h"
 #include "host/runner.h"
@@ -115,6 +124,8 @@ class Sum final : public host::CallObserver {
         if (!record.call) return;
         if (record.call->line <= kSetupLines) {
             sim::x86_take_code_bytes(engine_); // the setup's, not the workload's
+            sim::X86Profile setup;
+            if (profiling) sim::x86_take_profile(engine_, setup);
             return;
         }
         if (!sim::x86_last_call_cost(engine_, cost)) return;
@@ -124,7 +135,7 @@ class Sum final : public host::CallObserver {
         timed = cost.timed;
     }
     uint64_t instructions = 0, cycles = 0, untimed = 0;
-    bool timed = false;
+    bool timed = false, profiling = false;
 
   private:
     sim::FarCallEngine& engine_;
@@ -215,6 +226,97 @@ bool native_counts(int divisor, std::map<std::string, uint64_t>& counts, std::st
     return true;
 }
 
+// The image's functions by their offsets, from the linker map the build writes: the input
+// sections of the code (" .text.NAME" and its address; one per function, local ones included,
+// their names demangled) and the symbol lines ("0x00004c7a   void pc98::raster::...").
+using Symbols = std::map<uint32_t, std::string>;
+Symbols read_map(const std::string& path) {
+    Symbols symbols;
+    std::ifstream in(path);
+    std::string line, section; // a section whose address is on the next line
+    auto hex_at = [](const std::string& l, size_t at) {
+        return uint32_t(std::strtoul(l.c_str() + at, nullptr, 16));
+    };
+    auto add_section = [&](const std::string& name, uint32_t at, uint32_t size) {
+        if (size == 0 || symbols.count(at)) return;
+        int status = 0;
+        char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+        symbols[at] = status == 0 && plain ? plain : name;
+        std::free(plain);
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind(" .text.", 0) == 0) {
+            const size_t end = line.find(' ', 7);
+            section = line.substr(7, end == std::string::npos ? std::string::npos : end - 7);
+            if (end == std::string::npos) continue;
+            std::istringstream rest(line.substr(end));
+            std::string at, size;
+            rest >> at >> size;
+            add_section(section, hex_at(at, 0), hex_at(size, 0));
+            section.clear();
+            continue;
+        }
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || at < 16 || line.compare(at, 2, "0x") != 0) {
+            section.clear();
+            continue;
+        }
+        const size_t end = line.find(' ', at);
+        if (end == std::string::npos) continue;
+        const size_t name = line.find_first_not_of(' ', end);
+        if (name == std::string::npos) continue;
+        if (!section.empty() && line.compare(name, 2, "0x") == 0) {
+            add_section(section, hex_at(line, at), hex_at(line, name));
+            section.clear();
+            continue;
+        }
+        section.clear();
+        if (line.find(" = ", name) != std::string::npos || line.compare(name, 2, "0x") == 0 ||
+            line[name] == '(')
+            continue;
+        symbols[hex_at(line, at)] = line.substr(name);
+    }
+    return symbols;
+}
+
+// The `top` functions of the image that ran the most instructions in a workload.
+std::string profile_text(const sim::X86Profile& p, const Symbols& symbols, int top) {
+    struct Cost {
+        uint64_t instructions = 0, cycles = 0;
+    };
+    std::map<std::string, Cost> by_function;
+    uint64_t all = 0;
+    const uint32_t image = uint32_t(p.code_segment) << 4;
+    for (uint32_t a = 0; a < p.instructions.size(); ++a) {
+        if (!p.instructions[a] && !p.cycles[a]) continue;
+        std::string name = "(outside the image)";
+        if (a >= image && a - image < 0x10000) {
+            const auto it = symbols.upper_bound(a - image);
+            name = it == symbols.begin() ? "(before the first symbol)" : std::prev(it)->second;
+        }
+        Cost& c = by_function[name];
+        c.instructions += p.instructions[a];
+        c.cycles += p.cycles[a];
+        all += p.instructions[a];
+    }
+    std::vector<std::pair<std::string, Cost>> sorted(by_function.begin(), by_function.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.second.instructions > b.second.instructions;
+    });
+    std::string text;
+    for (int i = 0; i < top && i < int(sorted.size()); ++i) {
+        char b[256];
+        std::snprintf(b, sizeof b, "  %12llu %5.1f %% %12llu  %.150s\n",
+                      static_cast<unsigned long long>(sorted[size_t(i)].second.instructions),
+                      all ? 100.0 * double(sorted[size_t(i)].second.instructions) / double(all)
+                          : 0.0,
+                      static_cast<unsigned long long>(sorted[size_t(i)].second.cycles),
+                      sorted[size_t(i)].first.c_str());
+        text += b;
+    }
+    return text;
+}
+
 // The entry path alone: calls that do next to nothing once the arguments are in.
 constexpr const char* kEntryScript = "open_display @ 1 @\nget_color\nset_color 5\n"
                                      "move_abs 10 10\nset_clip_window 0 0 639 399\n";
@@ -240,9 +342,23 @@ class EntryCosts final : public host::CallObserver {
     const sim::FarCallEngine& engine_;
 };
 
-int run(int divisor) {
+int run(int divisor, int top, std::string map) {
     sim::X86Options o;
     o.count = true;
+    o.profile = top > 0;
+    Symbols symbols;
+    if (top > 0) {
+        if (map.empty())
+            map = (std::filesystem::path(sim::real_image_path()).parent_path() / "target" /
+                   "pc98gfx.map")
+                      .string();
+        symbols = read_map(map);
+        if (symbols.empty()) {
+            std::fprintf(stderr, "pc98gfx_image_cost: no symbols in the linker map %s\n",
+                         map.c_str());
+            return 1;
+        }
+    }
     std::string why;
     auto engine = sim::make_x86_engine(o, &why);
     if (!engine) {
@@ -263,6 +379,7 @@ int run(int divisor) {
     std::printf("%-17s %6s %12s %10s %12s %9s %9s %7s %10s %7s\n", "workload", "calls", "instr.",
                 "per unit", "cycles", "us@16MHz", "us@25MHz", "code B", "native", "ratio");
     int status = 0;
+    std::string profiles;
     bool timed = false;
     uint64_t untimed = 0;
     double fill_per_plane_byte = 0;
@@ -271,8 +388,13 @@ int run(int divisor) {
         sim::SessionOptions so;
         so.engine = engine;
         Sum sum(*engine);
+        sum.profiling = top > 0;
         const host::RunOutput image = host::run_script(text, work_name(work), so, &sum);
         const uint64_t code_bytes = sim::x86_take_code_bytes(*engine);
+        sim::X86Profile profile;
+        if (top > 0 && sim::x86_take_profile(*engine, profile))
+            profiles += std::string(work_name(work)) + ": instructions, share, cycles\n" +
+                        profile_text(profile, symbols, top);
         const host::RunOutput plain = host::run_script(text, work_name(work));
         if (image.status != host::kRanOk || plain.status != host::kRanOk) {
             std::fprintf(stderr, "%s: %s%s", work_name(work), image.diagnostics.c_str(),
@@ -306,6 +428,7 @@ int run(int divisor) {
             ratio_text, unit_name(work), same ? "" : "  (planes differ from the native engine's)");
     }
     std::printf("Full-screen fills: %.3f instructions per plane byte.\n", fill_per_plane_byte);
+    std::printf("%s", profiles.c_str());
 
     sim::SessionOptions so;
     so.engine = engine;
@@ -315,9 +438,11 @@ int run(int divisor) {
 
     if (!timed)
         std::printf("No cycle estimate: this build has no Capstone.\n");
-    else if (untimed)
+    else if (untimed) { // the table must cover what the image runs: a failure
         std::printf("%llu instructions not in the cycle table (4 cycles each).\n",
                     static_cast<unsigned long long>(untimed));
+        status = 1;
+    }
     if (!have_native) std::printf("No native counts: %s.\n", no_native.c_str());
 #ifndef __OPTIMIZE__
     if (have_native) std::printf("The native counts are of an unoptimised build.\n");
@@ -329,16 +454,22 @@ int run(int divisor) {
 } // namespace pc98::bench
 
 int main(int argc, char** argv) {
-    int divisor = 10;
+    int divisor = 10, top = 0;
+    std::string map;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) {
             divisor = 100;
         } else if (std::strcmp(argv[i], "--divisor") == 0 && i + 1 < argc) {
             divisor = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {
+            top = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--map") == 0 && i + 1 < argc) {
+            map = argv[++i];
         } else if (std::strcmp(argv[i], "--native-child") == 0 && i + 1 < argc) {
             return pc98::bench::native_child(std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: pc98gfx_image_cost [--smoke | --divisor N]\n");
+            std::fprintf(stderr, "usage: pc98gfx_image_cost [--smoke | --divisor N] "
+                                 "[--profile N [--map FILE]]\n");
             return 2;
         }
     }
@@ -346,5 +477,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pc98gfx_image_cost: the divisor is 1 to 100\n");
         return 2;
     }
-    return pc98::bench::run(divisor);
+    return pc98::bench::run(divisor, top, map);
 }
