@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "frame/far_call.h"
 #include "frame/image.h"
@@ -73,6 +74,76 @@ void contract_regions(int entry, const FarPtr* out_areas, size_t count,
             }
 }
 
+namespace {
+
+const char* call_kinds(int entry) {
+    return entry == kInitDriverEntry ? "o" : kEntryInfo[entry].kinds;
+}
+
+// [begin, end) of the address space, wrapped past the first megabyte to its start.
+void add_region(std::vector<AllowedRegion>& out, uint32_t begin, uint32_t end, bool write) {
+    if (begin >= kAddressSpaceSize || begin >= end) return;
+    if (end > kAddressSpaceSize) {
+        out.push_back({{0, end - kAddressSpaceSize}, write});
+        end = kAddressSpaceSize;
+    }
+    out.push_back({{begin, end}, write});
+}
+
+// The bytes the entry code saves below the return address (the real image's registers), before
+// it moves to a stack of its own.
+constexpr uint16_t kSavedBelowReturn = 36;
+
+} // namespace
+
+void allowed_regions(const CallFacts& call, std::vector<AllowedRegion>& out) {
+    const uint32_t code = uint32_t(call.code_segment) << 4;
+    const uint32_t data = uint32_t(call.data_segment) << 4;
+    const uint32_t image_end = code + call.image_bytes;
+    add_region(out, code, data < image_end ? data : image_end, false);
+    add_region(out, data, image_end, true);
+    add_region(out, kPlanesBegin, kPlanesEnd, true);
+    for (const LinearRange& b : call.blocks)
+        add_region(out, b.begin, b.end, true);
+    if (call.far_call) {
+        // The frame, within the stack segment: its offsets wrap at 64 KiB.
+        const uint16_t arg_bytes =
+            call.entry == kInitDriverEntry ? 4 : kEntryInfo[call.entry].arg_bytes;
+        const uint32_t ss = uint32_t(call.stack.seg) << 4;
+        const uint32_t from = uint16_t(call.stack.off - kSavedBelowReturn);
+        const uint32_t bytes = kSavedBelowReturn + 4u + arg_bytes;
+        const uint32_t first = from + bytes <= 0x10000 ? bytes : 0x10000 - from;
+        add_region(out, ss + from, ss + from + first, true);
+        add_region(out, ss, ss + (bytes - first), true);
+    }
+    for (const FarPtr& d : call.data)
+        add_region(out, uint32_t(d.seg) << 4, (uint32_t(d.seg) << 4) + 0x10000, false);
+    std::vector<LinearRange> contract;
+    contract_regions(call.entry, call.out_areas.data(), call.out_areas.size(), contract);
+    for (const LinearRange& r : contract)
+        add_region(out, r.begin, r.end, true);
+}
+
+void read_stacked_pointers(const Platform& p, int entry, FarPtr stack, CallFacts& call) {
+    const char* kinds = call_kinds(entry);
+    call.entry = entry;
+    call.far_call = true;
+    call.stack = stack;
+    call.out_areas.clear();
+    call.data.clear();
+    FarPtr at = far_add(stack, 4); // the last argument, above the return address
+    for (size_t k = std::strlen(kinds); k-- > 0;) {
+        if (kinds[k] == 'd' || kinds[k] == 'o') {
+            const FarPtr ptr{far_read16(p, at), far_read16(p, far_add(at, 2))};
+            auto& list = kinds[k] == 'o' ? call.out_areas : call.data;
+            list.insert(list.begin(), ptr);
+            at = far_add(at, 4);
+        } else {
+            at = far_add(at, 2);
+        }
+    }
+}
+
 WriteGuard::WriteGuard(Machine& machine) : machine_(machine), snapshot_(kAddressSpaceSize) {}
 
 void WriteGuard::set_enabled_by_default(bool on) {
@@ -104,8 +175,9 @@ void WriteGuard::begin(DriverState& st, int entry, const FarPtr* out_areas, size
     entry_ = entry;
     findings_.clear();
     suppressed_ = 0;
-    out_areas_.clear();
-    out_areas_.assign(out_areas, out_areas + count);
+    call_ = CallFacts{};
+    call_.entry = entry;
+    call_.out_areas.assign(out_areas, out_areas + count);
     std::memcpy(snapshot_.data(), machine_.memory(), kAddressSpaceSize);
     // Every DOS and BIOS call of the driver passes through the guard while the call runs.
     saved_platform_ = st.platform;
@@ -124,24 +196,11 @@ bool WriteGuard::begin_far_call(DriverState& st, uint16_t offset, uint16_t ss, u
     int entry = 0;
     const frame::FarCallTarget target = frame::far_call_target(offset, &entry);
     if (target == frame::FarCallTarget::NoEntry) return false;
-    // The arguments lie above the 4-byte return address, the last one lowest; a far pointer is
-    // its offset word, then its segment word.
-    const char* kinds = target == frame::FarCallTarget::InitDriver ? "o" : kEntryInfo[entry].kinds;
     if (target == frame::FarCallTarget::InitDriver) entry = kInitDriverEntry;
-    const size_t n = std::strlen(kinds);
-    std::vector<FarPtr> outs;
-    uint16_t above = 0; // bytes of the arguments pushed after argument k
-    std::vector<uint16_t> at(n);
-    for (size_t k = n; k-- > 0;) {
-        at[k] = above;
-        above = uint16_t(above + (kinds[k] == 'd' || kinds[k] == 'o' ? 4 : 2));
-    }
-    for (size_t k = 0; k < n; ++k) {
-        if (kinds[k] != 'o') continue;
-        const FarPtr slot{uint16_t(sp + 4 + at[k]), ss};
-        outs.push_back({machine_.read16(slot), machine_.read16(far_add(slot, 2))});
-    }
-    begin(st, entry, outs.data(), outs.size());
+    CallFacts call;
+    read_stacked_pointers(machine_.platform(), entry, {sp, ss}, call);
+    begin(st, entry, call.out_areas.data(), call.out_areas.size());
+    call_ = std::move(call);
     return true;
 }
 
@@ -199,22 +258,26 @@ bool WriteGuard::holds(uint16_t segment, uint32_t bytes) const {
 }
 
 void WriteGuard::allowed_ranges(std::vector<Range>& out) const {
-    out.clear();
-    out.push_back({kPlanesBegin, kPlanesEnd});
-    contract_regions(entry_, out_areas_.data(), out_areas_.size(), out);
-    // The driver's own data.
-    const uint32_t data = uint32_t(st_->data_segment) << 4;
-    out.push_back({data, std::min<uint32_t>(data + frame::kDataLastOffset + 1, kAddressSpaceSize)});
+    // The blocks as far as the driver may write them: the ScaleTable's entries and the
+    // WorkBuffer, each when it lies in a block the driver holds.
+    CallFacts call = call_;
+    call.code_segment = st_->code_segment;
+    call.data_segment = st_->data_segment;
+    call.image_bytes = frame::kImageBytes;
     if (st_->ScaleTable != 0) {
         const uint32_t bytes = uint32_t(st_->scale_table_entries) * 2;
         const uint32_t b = uint32_t(st_->ScaleTable) << 4;
-        if (holds(st_->ScaleTable, bytes))
-            out.push_back({b, std::min<uint32_t>(b + bytes, kAddressSpaceSize)});
+        if (holds(st_->ScaleTable, bytes)) call.blocks.push_back({b, b + bytes});
     }
     if (st_->WorkBuffer.seg != 0 && holds(st_->WorkBuffer.seg, kWorkBufferBytes)) {
         const uint32_t b = uint32_t(st_->WorkBuffer.seg) << 4;
-        out.push_back({b, std::min<uint32_t>(b + kWorkBufferBytes, kAddressSpaceSize)});
+        call.blocks.push_back({b, b + kWorkBufferBytes});
     }
+    std::vector<AllowedRegion> regions;
+    allowed_regions(call, regions);
+    out.clear();
+    for (const AllowedRegion& r : regions)
+        if (r.write) out.push_back(r.range);
     std::sort(out.begin(), out.end(), [](Range a, Range b) { return a.begin < b.begin; });
 }
 

@@ -4,9 +4,10 @@
 // close_display), the ScaleTable and WorkBuffer blocks it holds, its own image data, and the exact
 // out-areas of the current call: the work_segment word and the status byte of open_display and
 // alloc_buffers, the two words of get_screen_extent, the 6-byte BandDescriptor of capture_band,
-// and of init_driver's 10-byte HostBlock the words it writes (all but host_tag). DOS memory
-// control blocks change only inside the DOS services. Everything else of the 1 MiB must be as it
-// was when the call began.
+// and of init_driver's 10-byte HostBlock the words it writes (all but host_tag), and for a far
+// call its frame on the host stack. DOS memory control blocks change only inside the DOS
+// services. Everything else of the 1 MiB must be as it was when the call began. The regions come
+// from allowed_regions, which the strict x86 engine uses as well.
 //
 // The guard compares instead of hooking the writers: begin() takes a copy of the whole address
 // space, end() compares every byte outside the allowed regions with it. While a call runs, the
@@ -60,10 +61,42 @@ struct LinearRange {
 
 // What the contract of `entry` lets one call write beyond the planes, the driver's data and its
 // blocks: the bytes of its out-areas (the far pointers of its `o` arguments, in argument order)
-// and, for the entries that clear the text screen, the text memory. The write guard and the
-// strict x86 engine both allow exactly these; appended to `out`.
+// and, for the entries that clear the text screen, the text memory. Appended to `out`.
 void contract_regions(int entry, const FarPtr* out_areas, size_t count,
                       std::vector<LinearRange>& out);
+
+// One call as a checker sees it: the entry, its far pointer arguments, where the driver lies and
+// what of its DOS blocks it may write, and the host stack at the call.
+struct CallFacts {
+    int entry = 0;                 // 0..51 or kInitDriverEntry
+    std::vector<FarPtr> out_areas; // the `o` arguments (init_driver: the HostBlock), in order
+    std::vector<FarPtr> data;      // the `d` arguments, in order
+    uint16_t code_segment = 0, data_segment = 0;
+    uint32_t image_bytes = 0;        // the loaded image, from the code segment on
+    std::vector<LinearRange> blocks; // the parts of the driver's DOS blocks it may write
+    bool far_call = false;           // made as a far call, with the return address at `stack`
+    FarPtr stack{};                  // SS:SP at the return address
+};
+
+// A region one call may read, or read and write.
+struct AllowedRegion {
+    LinearRange range;
+    bool write = false;
+};
+
+// Everything one call may touch, in one list for the write guard (which checks the writes) and
+// the strict x86 engine (which checks reads too): the image's code to read and its data to
+// write, the three plane windows, the given blocks, for a far call its frame on the host stack
+// (the words the entry code saves below the return address, the return address and the
+// arguments), each `d` argument's whole segment to read, and contract_regions. Regions that run
+// past the first megabyte wrap to its start, as the addresses do. Appended to `out`.
+void allowed_regions(const CallFacts& call, std::vector<AllowedRegion>& out);
+
+// The far pointer arguments of a call of `entry` whose return address is at `stack`, read from
+// the host stack (the last argument lies just above the return address; a far pointer is its
+// offset word, then its segment word), into call.out_areas and call.data; sets call.entry,
+// call.far_call and call.stack.
+void read_stacked_pointers(const Platform& p, int entry, FarPtr stack, CallFacts& call);
 
 class WriteGuard {
   public:
@@ -130,7 +163,7 @@ class WriteGuard {
     Platform* saved_platform_ = nullptr;
     DriverState* st_ = nullptr;
     int entry_ = 0;
-    std::vector<FarPtr> out_areas_; // the call's out-pointers, in argument order
+    CallFacts call_; // the call: its out-pointers, and for a far call its stack
     std::vector<std::string> findings_;
     size_t suppressed_ = 0; // findings beyond the ones listed
     bool active_ = false;

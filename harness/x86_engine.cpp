@@ -313,14 +313,7 @@ class X86Engine final : public FarCallEngine {
         }
         allowed_.push_back({begin, end, write});
     }
-    void allow_far(FarPtr p, uint16_t bytes, bool write) {
-        for (uint16_t i = 0; i < bytes; ++i) {
-            const uint32_t a = linear(far_add(p, i));
-            allow(a, a + 1, write);
-        }
-    }
-    void plan_strict(uint16_t cs, const frame::FarCallRegs& regs, int entry, const char* kinds,
-                     uint16_t arg_bytes);
+    void plan_strict(uint16_t cs, const frame::FarCallRegs& regs, int entry);
     // Reads are checked by page: every 4 KiB page that no allowed range touches is unmapped for
     // the call. (Unicorn 2.0 cannot hook reads in 16-bit mode without breaking far returns, which
     // then resume at a wrong IP; writes are hooked and checked byte by byte.)
@@ -560,50 +553,21 @@ void X86Engine::serve(uint8_t vector) {
     set_reg(UC_X86_REG_EFLAGS, flags);
 }
 
-void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, int entry,
-                            const char* kinds, uint16_t arg_bytes) {
+void X86Engine::plan_strict(uint16_t cs, const frame::FarCallRegs& regs, int entry) {
     allowed_.clear();
-    const uint32_t image = uint32_t(cs) << 4;
-    allow(image, image + uint32_t(image_.size()), true);
-    // The call's stack frame: the words the entry code saves below the return address, the
-    // return address and the arguments.
-    const uint32_t ss = uint32_t(regs.ss) << 4;
-    const uint32_t frame_bytes = 40u + arg_bytes;
-    if (regs.sp >= 36 && regs.sp - 36u + frame_bytes <= 0x10000) {
-        const uint32_t begin = ss + regs.sp - 36;
-        allow(begin, begin + frame_bytes, true);
-    } else {
-        for (uint32_t i = 0; i < frame_bytes; ++i) {
-            const uint32_t a = ss + uint16_t(regs.sp - 36 + i);
-            allow(a, a + 1, true);
-        }
-    }
-    allow(0xA8000, 0xC0000, true); // the three plane windows
+    // The call's regions from its contract, with the blocks this engine saw the driver take.
+    CallFacts call;
+    read_stacked_pointers(m_->platform(), entry, {regs.sp, regs.ss}, call);
+    call.code_segment = cs;
+    call.data_segment =
+        uint16_t(cs + (image_[frame::kRelocations[0]] | image_[frame::kRelocations[0] + 1] << 8));
+    call.image_bytes = uint32_t(image_.size());
     for (const auto& [seg, paragraphs] : blocks_)
-        allow(uint32_t(seg) << 4, (uint32_t(seg) + paragraphs) << 4, true);
-
-    // The pointer arguments, from the last (next to the return address) to the first: the data
-    // ones to read, the out-areas to write as far as the contract says.
-    const Platform& p = m_->platform();
-    FarPtr at{uint16_t(regs.sp + 4), regs.ss};
-    std::vector<FarPtr> outs;
-    for (size_t k = std::strlen(kinds); k-- > 0;) {
-        const char kind = kinds[k];
-        if (kind == 'd' || kind == 'o') {
-            const FarPtr ptr{far_read16(p, at), far_read16(p, far_add(at, 2))};
-            if (kind == 'o')
-                outs.insert(outs.begin(), ptr);
-            else
-                allow(uint32_t(ptr.seg) << 4, (uint32_t(ptr.seg) << 4) + 0x10000, false);
-            at = far_add(at, 4);
-        } else {
-            at = far_add(at, 2);
-        }
-    }
-    std::vector<LinearRange> contract;
-    contract_regions(entry, outs.data(), outs.size(), contract);
-    for (const LinearRange& r : contract)
-        allow(r.begin, r.end, true);
+        call.blocks.push_back({uint32_t(seg) << 4, (uint32_t(seg) + paragraphs) << 4});
+    std::vector<AllowedRegion> regions;
+    allowed_regions(call, regions);
+    for (const AllowedRegion& r : regions)
+        allow(r.range.begin, r.range.end, r.write);
     allow(kReturnLinear, kReturnLinear + 1, false); // where the call ends
     protect_pages();
 }
@@ -620,13 +584,12 @@ bool X86Engine::far_call(uint16_t cs, uint16_t offset, frame::FarCallRegs& regs,
     int number = -1;
     const bool init = frame::far_call_target(offset, &number) == frame::FarCallTarget::InitDriver;
     const uint16_t arg_bytes = init ? 4 : kEntryInfo[number].arg_bytes;
-    const char* kinds = init ? "o" : kEntryInfo[number].kinds;
 
     const Platform& p = m_->platform();
     const uint16_t ret_ip = far_read16(p, {regs.sp, regs.ss});
     const uint16_t ret_cs = far_read16(p, {uint16_t(regs.sp + 2), regs.ss});
     const int entry = init ? kInitDriverEntry : number;
-    if (options_.strict) plan_strict(cs, regs, entry, kinds, arg_bytes);
+    if (options_.strict) plan_strict(cs, regs, entry);
 
     const Canaries c;
     const uint16_t host_ds = regs.ss;

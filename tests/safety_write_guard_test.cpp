@@ -204,3 +204,74 @@ TEST_F(WriteGuardTest, ASecondFreeAndAFreeOfAForeignBlockAreReported) {
 
 } // namespace
 } // namespace pc98
+
+namespace pc98 {
+namespace {
+
+// The one list both checkers take their regions from, for a far call of text_pstr_abs (a `d`
+// argument, 8 argument bytes) whose return address lies near the start of its stack segment, and
+// of capture_band (a 6-byte out-area).
+TEST(AllowedRegions, ImageFrameDataAndOutAreasOfAFarCall) {
+    sim::CallFacts call;
+    call.entry = sim::Session::entry_number("text_pstr_abs");
+    call.code_segment = 0x1000;
+    call.data_segment = 0x1100;
+    call.image_bytes = 0x1800;
+    call.blocks = {{0x30000, 0x30100}};
+    call.far_call = true;
+    call.stack = {0x0010, 0x2000};
+    call.data = {{0x1234, 0x4000}};
+    std::vector<sim::AllowedRegion> regions;
+    sim::allowed_regions(call, regions);
+
+    const struct {
+        const char* what;
+        uint32_t linear;
+        bool read, write;
+    } cases[] = {
+        {"code", 0x10000, true, false},
+        {"last code byte", 0x10FFF, true, false},
+        {"data", 0x11000, true, true},
+        {"last image byte", 0x117FF, true, true},
+        {"past the image", 0x11800, false, false},
+        {"a plane", 0xB0000, true, true},
+        {"the block", 0x300FF, true, true},
+        {"past the block", 0x30100, false, false},
+        // The frame: 36 saved bytes below the return address, which is 4 bytes, then 8 argument
+        // bytes; its offsets wrap within the stack segment from FFECh to 001Bh.
+        {"frame, wrapped below the segment's start", 0x2FFEC, true, true},
+        {"below the frame", 0x2FFEB, false, false},
+        {"frame, at the return address", 0x20010, true, true},
+        {"frame, the last argument byte", 0x2001B, true, true},
+        {"above the frame", 0x2001C, false, false},
+        {"the data argument's segment, from its start", 0x40000, true, false},
+        {"the data argument's segment, its last byte", 0x4FFFF, true, false},
+        {"the text memory", 0xA0000, false, false},
+    };
+    for (const auto& c : cases) {
+        bool read = false, write = false;
+        for (const sim::AllowedRegion& r : regions)
+            if (c.linear >= r.range.begin && c.linear < r.range.end) {
+                read = true;
+                write |= r.write;
+            }
+        EXPECT_EQ(read, c.read) << c.what;
+        EXPECT_EQ(write, c.write) << c.what;
+    }
+
+    // capture_band writes the six bytes of its BandDescriptor, and no more.
+    sim::CallFacts band;
+    band.entry = sim::Session::entry_number("capture_band");
+    band.out_areas = {{0x0008, 0x5000}};
+    regions.clear();
+    sim::allowed_regions(band, regions);
+    for (uint32_t a = 0x50006; a <= 0x5000F; ++a) {
+        bool write = false;
+        for (const sim::AllowedRegion& r : regions)
+            write |= r.write && a >= r.range.begin && a < r.range.end;
+        EXPECT_EQ(write, a >= 0x50008 && a < 0x5000E) << std::hex << a;
+    }
+}
+
+} // namespace
+} // namespace pc98
