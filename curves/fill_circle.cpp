@@ -86,7 +86,10 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
     // zoom 1, so the work is bounded by the screen whatever the radius and centre.
     Ranges halves[2];
     bool whole = true; // every row of both halves can land
-    if (!inside && open) {
+    // Every row lands when the rows y - r to y + r lie in the window and map onto the screen.
+    const bool rows_land = int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax &&
+                           int32_t(y) - r + oy >= 0 && int32_t(y) + r + oy <= ScreenMaxY;
+    if (!inside && open && !rows_land) {
         const Ranges landing = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, zoom1);
         for (int h = 0; h < 2; ++h) {
             halves[h] = landing_offsets(landing, y, h == 0 ? 1 : -1, 0, r);

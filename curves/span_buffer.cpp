@@ -98,9 +98,10 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
             ay = y2;
             by = y1;
         }
-        int32_t x = ax, y = ay;
+        int32_t x = ax, y = ay, end = by;
         if (skip && y < first) x += step * (first - y), y = first;
-        for (; y <= by && !(skip && y > last); ++y, x += step)
+        if (skip && end > last) end = last;
+        for (; y <= end; ++y, x += step)
             span_buffer_add(sb, x, y);
     } else if (adx > ady) {
         if (ax > bx) {
@@ -111,21 +112,28 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
         }
         const int32_t ystep = ay <= by ? 1 : -1;
         int32_t e = 2 * ady - adx;
-        int32_t x = ax, y = ay;
+        int32_t x = ax, y = ay, end = bx;
         // After k steps the walk has made m = (2 ady k + adx - 1) / (2 adx) row steps (rounded
         // down); it reaches m row steps at k = (2 adx m - adx + 1) / (2 ady) (rounded up).
-        const int32_t behind = ystep > 0 ? first - ay : ay - last;
-        if (skip && behind > 0) {
-            if (behind > ady) return; // never reaches a held row
-            const int64_t k = (2 * int64_t(adx) * behind - adx + 2 * int64_t(ady)) / (2 * ady);
-            x = ax + int32_t(k);
-            y = ay + ystep * behind;
-            e = int32_t(2 * int64_t(ady) * (k + 1) - adx - 2 * int64_t(adx) * behind);
+        auto steps_to = [adx, ady](int32_t m) {
+            return int32_t((2 * int64_t(adx) * m - adx + 2 * int64_t(ady)) / (2 * ady));
+        };
+        if (skip) {
+            // Row steps to the first held row, and to the first row past the last.
+            const int32_t behind = ystep > 0 ? first - ay : ay - last;
+            const int32_t beyond = ystep > 0 ? last - ay + 1 : ay - first + 1;
+            if (behind > ady || beyond <= 0) return; // never reaches a held row
+            if (behind > 0) {
+                const int32_t k = steps_to(behind);
+                x = ax + k;
+                y = ay + ystep * behind;
+                e = int32_t(2 * int64_t(ady) * (k + 1) - adx - 2 * int64_t(adx) * behind);
+            }
+            if (beyond <= ady && ax + steps_to(beyond) - 1 < end) end = ax + steps_to(beyond) - 1;
         }
         for (;;) {
-            if (skip && (ystep > 0 ? y > last : y < first)) break;
             span_buffer_add(sb, x, y);
-            if (x >= bx) break;
+            if (x >= end) break;
             ++x;
             if (e <= 0) {
                 e += 2 * ady;
@@ -143,7 +151,8 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
         }
         const int32_t xstep = ax <= bx ? 1 : -1;
         int32_t e = 2 * adx - ady;
-        int32_t x = ax, y = ay;
+        int32_t x = ax, y = ay, end = by;
+        if (skip && end > last) end = last;
         if (skip && y < first) {
             if (by < first) return; // never reaches a held row
             // k row steps make m = (2 adx k + ady - 1) / (2 ady) column steps (rounded down).
@@ -154,9 +163,8 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
             e = int32_t(2 * int64_t(adx) * (k + 1) - ady - 2 * int64_t(ady) * m);
         }
         for (;;) {
-            if (skip && y > last) break;
             span_buffer_add(sb, x, y);
-            if (y >= by) break;
+            if (y >= end) break;
             ++y;
             if (e <= 0) {
                 e += 2 * adx;
