@@ -382,7 +382,7 @@ int run(int divisor, int top, std::string map) {
     std::string profiles;
     bool timed = false;
     uint64_t untimed = 0;
-    double fill_per_plane_byte = 0;
+    double fill_per_plane_byte = 0, fill_cycles_per_plane_byte = 0;
     for (Work work : kImageWorks) {
         const std::string text = script_of(w, work);
         sim::SessionOptions so;
@@ -419,7 +419,10 @@ int run(int divisor, int top, std::string map) {
             uint64_t plane_bytes = 0;
             for (uint8_t c : w.fills)
                 plane_bytes += uint64_t(__builtin_popcount(planes_of(c))) * kPlaneVisibleBytes;
-            fill_per_plane_byte = plane_bytes ? double(sum.instructions) / double(plane_bytes) : 0;
+            if (plane_bytes) {
+                fill_per_plane_byte = double(sum.instructions) / double(plane_bytes);
+                fill_cycles_per_plane_byte = double(sum.cycles) / double(plane_bytes);
+            }
         }
         std::printf(
             "%-17s %6zu %12.0f %10.2f %12.0f %9.1f %9.1f %7llu %10s %7s /%s%s\n", work_name(work),
@@ -427,7 +430,8 @@ int run(int divisor, int top, std::string map) {
             cycles / 16, cycles / 25, static_cast<unsigned long long>(code_bytes), native_text,
             ratio_text, unit_name(work), same ? "" : "  (planes differ from the native engine's)");
     }
-    std::printf("Full-screen fills: %.3f instructions per plane byte.\n", fill_per_plane_byte);
+    std::printf("Full-screen fills: %.3f instructions and %.2f cycles per plane byte.\n",
+                fill_per_plane_byte, fill_cycles_per_plane_byte);
     std::printf("%s", profiles.c_str());
 
     sim::SessionOptions so;
