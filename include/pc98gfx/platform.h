@@ -103,6 +103,22 @@ inline void gs_write8(uint16_t seg, uint16_t off, uint8_t v) {
 }
 } // namespace real
 
+// ---- Combining in place, for the writers (raster/writers.h, raster/line.cpp) ----
+// The byte, or the little-endian word, at seg:off becomes (value AND keep) XOR flip, each step
+// one instruction on the memory operand. Every write mode is such a pair: OR is keep = NOT m,
+// flip = m; XOR is keep = all ones, flip = m.
+namespace real {
+inline void gs_and_xor8(uint16_t seg, uint16_t off, uint8_t keep, uint8_t flip) {
+    asm volatile("movw %w0, %%gs\n\tandb %b2, %%gs:(%k1)\n\txorb %b3, %%gs:(%k1)" ::"rm"(seg),
+                 "r"(uint32_t(off)), "qi"(keep), "qi"(flip));
+}
+inline void gs_and_xor16(uint16_t seg, uint16_t off, uint16_t keep, uint16_t flip) {
+    asm volatile("movw %w0, %%gs\n\tandw %w2, %%gs:(%k1)\n\txorw %w3, %%gs:(%k1)" ::"rm"(seg),
+                 "r"(uint32_t(off)), "ri"(keep), "ri"(flip));
+}
+} // namespace real
+// ---- end of the in-place combining ----
+
 // One byte of a MemPtr: read by conversion, written by assignment or a compound operator.
 class MemByte {
   public:
@@ -116,6 +132,8 @@ class MemByte {
     const MemByte& operator|=(uint8_t m) const { return *this = uint8_t(*this | m); }
     const MemByte& operator^=(uint8_t m) const { return *this = uint8_t(*this ^ m); }
     const MemByte& operator&=(uint8_t m) const { return *this = uint8_t(*this & m); }
+    // The byte becomes (byte AND keep) XOR flip, in place.
+    void and_xor(uint8_t keep, uint8_t flip) const { real::gs_and_xor8(seg_, off_, keep, flip); }
 
   private:
     uint16_t seg_, off_;
@@ -129,6 +147,10 @@ class MemPtr {
     constexpr MemPtr(uint16_t seg, uint16_t off) : seg_(seg), off_(off) {}
     MemByte operator[](uint32_t i) const { return {seg_, uint16_t(off_ + i)}; }
     MemByte operator*() const { return {seg_, off_}; }
+    // The little-endian word at byte i becomes (word AND keep) XOR flip, in place.
+    void and_xor16(uint32_t i, uint16_t keep, uint16_t flip) const {
+        real::gs_and_xor16(seg_, uint16_t(off_ + i), keep, flip);
+    }
     constexpr MemPtr operator+(uint32_t n) const { return {seg_, uint16_t(off_ + n)}; }
     constexpr MemPtr operator-(uint32_t n) const { return {seg_, uint16_t(off_ - n)}; }
     MemPtr& operator+=(uint32_t n) { return off_ = uint16_t(off_ + n), *this; }
