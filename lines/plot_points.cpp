@@ -30,50 +30,50 @@ namespace {
 // beyond that many pairs, so the offsets stay inside the host's segment (below 32768 bytes from
 // the list's start) and the loop's length is bounded.
 constexpr int16_t kMaxPointPairs = 8190;
-} // namespace
 
-void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
+// Whether a call of one dot takes its own short path (the native build), or the list's loop
+// with no pairs after the base (the 16-bit image, where code size counts more than a call's
+// few instructions).
+#if defined(PC98_REAL_MODE)
+constexpr bool kOneDotPath = false;
+#else
+constexpr bool kOneDotPath = true;
+#endif
+
+// A list at zoom factor 1, with the window not inverted, that lies in one run of memory: the
+// fast path. A point lies inside the window exactly when its offset from the window's minimum,
+// taken as an unsigned word, is at most the window's extent: an offset from a point below the
+// minimum wraps to more than the extent. The dot's pixel is that offset plus the Origin. The
+// offsets are the base point's plus the pair's, in 16-bit words. put_offset_dots clips, maps
+// and writes them in one loop: the dots of the plain form below, in the same order.
+bool plot_offset_dots(DriverState& st, int16_t count, FarPtr points) {
+    const Platform& pf = *st.platform;
+    if (st.ZoomFactor != 1 || !fast_paths() || !far_is_run(pf, points, 4u * uint32_t(count)))
+        return false;
+    const Window16 w = st.ClipWindow;
+    if (w.xmin > w.xmax || w.ymin > w.ymax) return true; // an inverted window admits no point
+    const MemPtr run = far_bytes(pf, points);
+    const uint32_t base = read_dword(run, 0); // x0 in the low word, y0 in the high one
+    put_offset_dots(st, {run + 4, uint16_t(count - 1), uint16_t(uint16_t(base) - w.xmin),
+                         uint16_t((base >> 16) - w.ymin), uint16_t(w.xmax - w.xmin),
+                         uint16_t(w.ymax - w.ymin), uint16_t(st.Origin.x), uint16_t(st.Origin.y)});
+    return true;
+}
+
+// Every list but a one-dot call's on the native build's short path. Kept out of plot_points
+// so that a one-dot call pays none of this function's set-up.
+[[gnu::noinline]] void plot_point_list(DriverState& st, uint16_t count_word, FarPtr points) {
     // count is a signed word: a count below 1 acts like 1 (the base point alone).
     int16_t count = int16_t(count_word);
     if (count > kMaxPointPairs) count = kMaxPointPairs;
     if (count < 1) count = 1;
-    const Platform& pf = *st.platform;
-    // The base point, read in place when its four bytes lie in one run.
-    const uint8_t* const head = far_span(pf, points, 4);
-    const int16_t x0 =
-        int16_t(head != nullptr ? uint16_t(head[0] | head[1] << 8) : far_read16(pf, points));
-    const int16_t y0 = int16_t(head != nullptr ? uint16_t(head[2] | head[3] << 8)
-                                               : far_read16(pf, far_add(points, 2)));
-
-    // At zoom factor 1, with the window not inverted, a point lies inside the window exactly
-    // when its offset from the window's minimum, taken as an unsigned word, is at most the
-    // window's extent: an offset from a point below the minimum wraps to more than the extent.
-    // The dot's pixel is that offset plus the Origin. The offsets are the base point's plus the
-    // pair's, in 16-bit words. A list of one pair is that one dot, written by put_pixel; a
-    // longer list that lies in one run of memory is clipped, mapped and written in one loop by
-    // put_offset_dots. These are the dots of the plain form below, in the same order.
-    if (st.ZoomFactor == 1 && fast_paths()) {
-        const Window16 w = st.ClipWindow;
-        const uint16_t bu = uint16_t(x0 - w.xmin), bv = uint16_t(y0 - w.ymin);
-        const uint16_t width = uint16_t(w.xmax - w.xmin), height = uint16_t(w.ymax - w.ymin);
-        if (count == 1) {
-            if (w.xmin <= w.xmax && w.ymin <= w.ymax && bu <= width && bv <= height)
-                put_pixel(st, int16_t(uint16_t(bu + uint16_t(st.Origin.x))),
-                          int16_t(uint16_t(bv + uint16_t(st.Origin.y))));
-            return;
-        }
-        const uint8_t* const run = far_span(pf, points, 4u * uint32_t(count));
-        if (run != nullptr) {
-            if (w.xmin > w.xmax || w.ymin > w.ymax) return; // an inverted window admits no point
-            put_offset_dots(st, {run + 4, uint16_t(count - 1), bu, bv, width, height,
-                                 uint16_t(st.Origin.x), uint16_t(st.Origin.y)});
-            return;
-        }
-    }
+    if (plot_offset_dots(st, count, points)) return;
     // The plain form: each pair k is plot_cp_offset(pair k) with CurrentPosition at pair 0, up
     // to the count or the first (0, 0) pair after the base; CurrentPosition is put back.
+    const Platform& pf = *st.platform;
     const Point16 saved = st.CurrentPosition;
-    st.CurrentPosition = {x0, y0};
+    st.CurrentPosition = {int16_t(far_read16(pf, points)),
+                          int16_t(far_read16(pf, far_add(points, 2)))};
     lines::plot_cp_offset(st, 0, 0);
     for (int16_t k = 1; k < count; ++k) {
         const FarPtr pair = far_add(points, uint16_t(4 * k));
@@ -83,6 +83,24 @@ void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
         lines::plot_cp_offset(st, dx, dy);
     }
     st.CurrentPosition = saved;
+}
+} // namespace
+
+void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
+    // A call of one dot (a count of at most 1) at zoom factor 1, its four bytes in one run: the
+    // base point clipped against the window (an inverted one admits none), mapped by the Origin
+    // and written; plot_cp_offset's dot, with nothing of a list's set-up.
+    if (kOneDotPath && int16_t(count_word) <= 1 && st.ZoomFactor == 1 && fast_paths() &&
+        far_is_run(*st.platform, points, 4)) {
+        const uint32_t xy = read_dword(far_bytes(*st.platform, points), 0);
+        const int16_t x = int16_t(xy), y = int16_t(xy >> 16);
+        const Window16 w = st.ClipWindow;
+        if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return;
+        put_pixel(st, int16_t(uint16_t(x - w.xmin + st.Origin.x)),
+                  int16_t(uint16_t(y - w.ymin + st.Origin.y)));
+        return;
+    }
+    plot_point_list(st, count_word, points);
 }
 
 } // namespace pc98

@@ -103,7 +103,7 @@ inline bool fast_paths() {
 // point and the pairs after it, each clipped by one unsigned comparison per axis and mapped by
 // adding the Origin (see plot_points).
 struct OffsetDots {
-    const uint8_t* pairs;   // the pairs after the base, little-endian words dx, dy, read in place
+    MemPtr pairs;           // the pairs after the base, little-endian words dx, dy, in one run
     uint16_t count;         // pairs to read at most; the first (0, 0) pair ends the list
     uint16_t bu, bv;        // the base point's offset from the window's minimum
     uint16_t width, height; // the window's extent: a dot lies inside when u <= width, v <= height

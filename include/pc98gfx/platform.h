@@ -261,6 +261,22 @@ inline void far_write8(const Platform&, FarPtr a, uint8_t v) {
     real::gs_write8(a.seg, a.off, v);
 }
 
+// ---- Point lists: runs of words read through GS ----
+// Whether the n bytes from a lie in one run that far_bytes reaches: inside a's segment (the
+// CPU forms every address of the run itself, as far_read8 does).
+inline bool far_is_run(const Platform&, FarPtr a, uint32_t n) {
+    return uint32_t(a.off) + n <= 0x10000u;
+}
+// The little-endian double word at bytes i to i + 3 of a run, read at once: all inside the run.
+inline uint32_t read_dword(MemPtr p, uint32_t i) {
+    uint32_t v;
+    asm volatile("movw %w1, %%gs\n\tmovl %%gs:(%k2), %0"
+                 : "=r"(v)
+                 : "rm"(p.segment()), "r"(uint32_t(uint16_t(p.offset() + i))));
+    return v;
+}
+// ---- end of the point lists' accessors ----
+
 #else
 
 // A run of bytes inside one segment, indexed by the caller: here a plain pointer into the
@@ -283,13 +299,20 @@ inline uint8_t far_read8(const Platform& p, FarPtr a) {
 }
 // The n bytes from a on as one run of memory, for reading them in a loop: nullptr unless they
 // lie in one run, that is unless the offset stays within the segment (a.off + n <= 65536) and
-// the run does not wrap at 1 MiB. Byte i of the run is far_read8(p, far_add(a, i)).
+// the run does not wrap at 1 MiB. Byte i of the run is far_read8(p, far_add(a, i)). far_is_run
+// tells whether they do, for a caller that then reads the run through far_bytes.
+inline bool far_is_run(const Platform&, FarPtr a, uint32_t n) {
+    return uint32_t(a.off) + n <= 0x10000u && linear(a) + n <= kAddressSpaceSize;
+}
 inline const uint8_t* far_span(const Platform& p, FarPtr a, uint32_t n) {
-    if (uint32_t(a.off) + n > 0x10000u || linear(a) + n > kAddressSpaceSize) return nullptr;
-    return p.memory + linear(a);
+    return far_is_run(p, a, n) ? p.memory + linear(a) : nullptr;
 }
 inline void far_write8(const Platform& p, FarPtr a, uint8_t v) {
     p.memory[linear(a)] = v;
+}
+// The little-endian double word at bytes i to i + 3 of a run.
+inline uint32_t read_dword(MemPtr p, uint32_t i) {
+    return uint32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16) | uint32_t(p[i + 3]) << 24;
 }
 
 #endif
