@@ -3,29 +3,15 @@
 // must leave the same planes and state. The image reads a list that lies in one run of its
 // segment in place and clips, maps and writes its dots in one loop; everything else takes the
 // plain form there too. Skipped when the build has no real image or no emulated CPU.
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "harness/session.h"
-#include "harness/x86_engine.h"
-#include "support/first_difference.h"
-#include "support/plain_paths.h"
-#include "support/state_text.h"
+#include "support/x86_parity.h"
 
-namespace pc98::sim {
+namespace pc98::testing {
 namespace {
-
-std::shared_ptr<FarCallEngine> engine(std::string_view name, std::string& why) {
-    X86Options o;
-    if (!x86_options_for(name, o)) {
-        why = "no engine " + std::string(name);
-        return nullptr;
-    }
-    return make_x86_engine(o, &why);
-}
 
 // One call's setting and list. words are the list as it lies in memory: x0 y0, then dx dy for
 // each pair. A list at the end of its segment has its last byte at offset FFFF.
@@ -157,71 +143,37 @@ std::vector<uint8_t> bytes_of(const std::vector<int16_t>& words) {
     return b;
 }
 
-// Plays the case on s and gives the planes and the state as text.
-std::string play(Session& s, const PointsCase& c) {
-    s.init_driver(0xA55A);
-    auto call = [&](std::string_view name, const std::vector<Arg>& args) {
-        const CallResult r = s.call(Session::entry_number(name), args);
-        EXPECT_TRUE(r.ok) << c.name << ": " << name << ": " << r.error;
-    };
-    call("open_display", {s.host_alloc(2), 3, s.host_alloc(1)});
-    uint32_t seed = 99;
-    for (unsigned k = 0; k < 3; ++k) {
-        std::vector<uint8_t> bytes(kPlaneBytes);
-        for (uint8_t& b : bytes) {
-            seed = seed * 1103515245u + 12345u;
-            b = uint8_t(seed >> 16);
-        }
-        s.write({0, kPlaneSegment[k]}, bytes);
-    }
-    call("set_zoom", {c.zoom});
-    call("set_clip_window", {c.window[0], c.window[1], c.window[2], c.window[3]});
-    call("set_origin", {c.origin[0], c.origin[1]});
-    call(c.xor_mode ? "set_xor_mode" : "set_or_mode", {});
-    call("set_color", {c.colour});
-    call("move_abs", {-5, 17});
-    const std::vector<uint8_t> bytes = bytes_of(c.words);
-    // A list at the end of its segment lies in free conventional memory, the host's areas being
-    // too low in the megabyte for a segment ending at them.
-    const FarPtr list =
-        c.at_segment_end ? FarPtr{uint16_t(0x10000 - bytes.size()), 0x6000} : s.host_bytes(bytes);
-    s.write(list, bytes);
-    {
-        PlainPaths plain; // the native build's plain form; the image has no such switch
-        call("plot_points", {c.count, list});
-    }
-    std::string out = testing::state_text(s.state());
-    for (unsigned k = 0; k < 3; ++k)
-        out.append(reinterpret_cast<const char*>(s.plane(k)), kPlaneBytes);
-    return out;
-}
-
 class ImagePoints : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ImagePoints, AsThePlainForm) {
     std::string why;
-    auto x86 = engine(GetParam(), why);
+    auto x86 = X86Parity::engine(GetParam(), why);
     if (!x86) GTEST_SKIP() << why;
     for (const PointsCase& c : kCases) {
-        Session native;
-        SessionOptions o;
-        o.engine = x86;
-        Session real(o);
-        const std::string want = play(native, c), got = play(real, c);
-        EXPECT_TRUE(got == want) << c.name << ": "
-                                 << testing::first_difference(got, want, "image", "native");
+        X86Parity p(x86, 3);
+        p.fill_planes(99);
+        ASSERT_TRUE(p.call("set_zoom", {c.zoom}));
+        ASSERT_TRUE(
+            p.call("set_clip_window", {c.window[0], c.window[1], c.window[2], c.window[3]}));
+        ASSERT_TRUE(p.call("set_origin", {c.origin[0], c.origin[1]}));
+        ASSERT_TRUE(p.call(c.xor_mode ? "set_xor_mode" : "set_or_mode", {}));
+        ASSERT_TRUE(p.call("set_color", {c.colour}));
+        ASSERT_TRUE(p.call("move_abs", {-5, 17}));
+        const std::vector<uint8_t> bytes = bytes_of(c.words);
+        // A list at the end of its segment lies in free conventional memory, the host's areas
+        // being too low in the megabyte for a segment ending at them.
+        FarPtr list{uint16_t(0x10000 - bytes.size()), 0x6000};
+        if (c.at_segment_end)
+            p.write(list, bytes);
+        else
+            list = p.host_bytes(bytes);
+        ASSERT_TRUE(p.call("plot_points", {c.count, list})) << c.name;
+        EXPECT_EQ(p.difference(), "") << c.name;
     }
 }
 
-std::string engine_test_name(const ::testing::TestParamInfo<const char*>& p) {
-    std::string n = p.param;
-    for (char& c : n)
-        if (c == '-') c = '_';
-    return n;
-}
-
-INSTANTIATE_TEST_SUITE_P(X86Engine, ImagePoints, ::testing::ValuesIn(kX86EngineNames),
-                         engine_test_name);
+INSTANTIATE_TEST_SUITE_P(X86Engine, ImagePoints, ::testing::ValuesIn(sim::kX86EngineNames),
+                         x86_engine_test_name);
 
 } // namespace
-} // namespace pc98::sim
+} // namespace pc98::testing

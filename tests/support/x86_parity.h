@@ -47,11 +47,13 @@ class X86Parity {
         return sim::make_x86_engine(o, &why);
     }
 
-    explicit X86Parity(std::shared_ptr<sim::FarCallEngine> e) : real_(options(std::move(e))) {
+    // max_zoom: the largest zoom factor set_zoom may then set (open_display's argument).
+    explicit X86Parity(std::shared_ptr<sim::FarCallEngine> e, uint16_t max_zoom = 1)
+        : real_(options(std::move(e))) {
         for (sim::Session* s : {&native_, &real_}) {
             s->init_driver(0xA55A);
             s->call(sim::Session::entry_number("open_display"),
-                    {s->host_alloc(2), 1, s->host_alloc(1)});
+                    {s->host_alloc(2), max_zoom, s->host_alloc(1)});
         }
         call("set_clip_window", {0, 0, 639, 399});
     }
@@ -66,6 +68,18 @@ class X86Parity {
             ok = native_.call(n, args).ok;
         }
         return real_.call(n, args).ok && ok;
+    }
+
+    // The bytes in a new host area of both machines, at the same address on both.
+    FarPtr host_bytes(const std::vector<uint8_t>& bytes) {
+        const FarPtr at = native_.host_bytes(bytes);
+        EXPECT_EQ(real_.host_bytes(bytes), at);
+        return at;
+    }
+    // The bytes at the address on both machines.
+    void write(FarPtr at, const std::vector<uint8_t>& bytes) {
+        native_.write(at, bytes);
+        real_.write(at, bytes);
     }
 
     // The same pseudo-random bytes in the planes of both machines.
