@@ -112,8 +112,10 @@ PC98_ENTRY_LIST(PC98_CHECK_BYTES)
 #undef PC98_CHECK_BYTES
 static_assert(stack_bytes(&init_driver) == 4);
 
+// Index: the entry number + 1 (0: init_driver).
 #define PC98_THUNK(num, name, bytes, result, kinds, names, contract, params) &thunk<&name>,
-constexpr std::array<Thunk, kEntryCount> kThunks = {PC98_ENTRY_LIST(PC98_THUNK)};
+constexpr std::array<Thunk, kEntryCount + 1> kThunks = {&thunk<&init_driver>,
+                                                        PC98_ENTRY_LIST(PC98_THUNK)};
 #undef PC98_THUNK
 
 #if defined(PC98_REAL_MODE)
@@ -193,14 +195,18 @@ FarCallTarget far_call_target(uint16_t offset, int* number) {
     return FarCallTarget::Entry;
 }
 
+void far_call_entry(DriverState& st, int number, FarCallRegs& regs) {
+    kThunks[size_t(number + 1)](st, regs);
+}
+
 bool far_call(DriverState& st, uint16_t offset, FarCallRegs& regs) {
     int number = 0;
     switch (far_call_target(offset, &number)) {
     case FarCallTarget::InitDriver:
-        thunk<&init_driver>(st, regs);
+        far_call_entry(st, -1, regs);
         return true;
     case FarCallTarget::Entry:
-        kThunks[number](st, regs);
+        far_call_entry(st, number, regs);
         return true;
     case FarCallTarget::NoEntry:
         break;

@@ -40,6 +40,8 @@ FarCallTarget far_call_target(uint16_t offset, int* number = nullptr);
 // Runs the procedure at `offset`. Returns false, and changes nothing, when no procedure starts
 // there.
 bool far_call(DriverState& st, uint16_t offset, FarCallRegs& regs);
+// The same for a target already known: entry `number` (0..51), or init_driver for -1.
+void far_call_entry(DriverState& st, int number, FarCallRegs& regs);
 
 #if defined(PC98_REAL_MODE)
 // The real image's binary entry (target/entry.asm). For a far call to entry N (init_driver:

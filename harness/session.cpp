@@ -1,5 +1,7 @@
 #include "harness/session.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -27,6 +29,55 @@ CallResult refused(std::string why) {
     CallResult r;
     r.error = std::move(why);
     return r;
+}
+
+// Where an entry's far pointers lie among its arguments, laid out once from the entry list: the
+// far-call checks read just those slots, and an entry without pointers has nothing to check.
+struct PointerArg {
+    uint8_t arg = 0;   // its place among the entry's arguments
+    uint8_t above = 0; // its offset word's distance from SP once the arguments are pushed
+    bool out = false;  // written by the driver ('o'), else only read ('d')
+    uint16_t bytes = 0;
+};
+struct CallPlan {
+    uint8_t arg_bytes = 0;
+    uint8_t pointers = 0;
+    PointerArg pointer[2];
+};
+
+constexpr CallPlan plan_of(std::string_view kinds, const EntryContract& contract) {
+    CallPlan plan;
+    for (char k : kinds)
+        plan.arg_bytes = uint8_t(plan.arg_bytes + (k == 'd' || k == 'o' ? 4 : 2));
+    // The arguments lie from SP up, the last one lowest; a far pointer is offset, then segment.
+    uint8_t above = plan.arg_bytes;
+    size_t outs = 0;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const bool far = kinds[k] == 'd' || kinds[k] == 'o';
+        above = uint8_t(above - (far ? 4 : 2));
+        if (!far) continue;
+        PointerArg& a = plan.pointer[plan.pointers++];
+        a.arg = uint8_t(k);
+        a.above = above;
+        a.out = kinds[k] == 'o';
+        a.bytes = a.out ? pc98::out_area_bytes(contract.out_masks[outs++]) : uint16_t(1);
+    }
+    return plan;
+}
+
+// Index: the entry number + 1 (0: init_driver, whose one argument is the HostBlock).
+#define PC98_CALL_PLAN(num, name, bytes, result, kinds, names, contract, params)                   \
+    plan_of(kinds, contract),
+constexpr CallPlan kCallPlans[kEntryCount + 1] = {plan_of("o", kInitDriverContract),
+                                                  PC98_ENTRY_LIST(PC98_CALL_PLAN)};
+#undef PC98_CALL_PLAN
+#define PC98_CHECK_PLAN(num, name, bytes, result, kinds, names, contract, params)                  \
+    static_assert(kCallPlans[num + 1].arg_bytes == bytes, #name);
+PC98_ENTRY_LIST(PC98_CHECK_PLAN)
+#undef PC98_CHECK_PLAN
+
+const CallPlan& call_plan(int entry) {
+    return kCallPlans[entry + 1];
 }
 
 } // namespace
@@ -106,8 +157,28 @@ std::vector<uint8_t> Session::read(FarPtr at, size_t n) const {
 }
 
 void Session::push(uint16_t word) {
-    sp_ = uint16_t(sp_ - 2);
-    machine_.write16({sp_, host_segment_}, word);
+    // Machine::write16's bytes, with the addresses formed before either store.
+    const uint16_t sp = uint16_t(sp_ - 2);
+    sp_ = sp;
+    uint8_t* m = machine_.memory();
+    const uint32_t lo = linear({sp, host_segment_}), hi = linear({uint16_t(sp + 1), host_segment_});
+    m[lo] = uint8_t(word);
+    m[hi] = uint8_t(word >> 8);
+}
+
+uint16_t Session::push_return_address() {
+    const uint16_t sp = uint16_t(sp_ - 4);
+    const uint32_t at = linear({sp, host_segment_});
+    if (sp > 0xFFFC || at + 4 > kAddressSpaceSize) { // the four bytes wrap: one at a time
+        push(kReturnCs);
+        push(kReturnIp);
+        return sp_;
+    }
+    sp_ = sp;
+    uint8_t* m = machine_.memory() + at;
+    m[0] = uint8_t(kReturnIp), m[1] = uint8_t(kReturnIp >> 8);
+    m[2] = uint8_t(kReturnCs), m[3] = uint8_t(kReturnCs >> 8);
+    return sp;
 }
 
 void Session::push(FarPtr p) {
@@ -127,63 +198,58 @@ uint32_t Session::driver_bytes() const {
 std::string Session::out_pointer_misuse(uint16_t offset) const {
     int entry = 0;
     const frame::FarCallTarget target = frame::far_call_target(offset, &entry);
-    const bool init = target == frame::FarCallTarget::InitDriver;
-    const char* kinds = init ? "o" : kEntryInfo[entry].kinds;
-    const std::string_view names = init ? "host_block" : kEntryInfo[entry].arg_names;
-    const size_t n = std::strlen(kinds);
-    // The arguments lie from SP up, the last one lowest; a far pointer is offset, then segment.
-    uint16_t arg_bytes = 0;
-    for (size_t k = 0; k < n; ++k)
-        arg_bytes = uint16_t(arg_bytes + (kinds[k] == 'd' || kinds[k] == 'o' ? 4 : 2));
-    const uint32_t image = uint32_t(st_.code_segment) << 4, image_end = image + driver_bytes();
+    if (target == frame::FarCallTarget::NoEntry) return {};
+    return pointer_misuse(target == frame::FarCallTarget::InitDriver ? kInitDriverEntry : entry);
+}
+
+std::string Session::pointer_misuse(int entry) const {
+    const CallPlan& plan = call_plan(entry);
+    const bool init = entry == kInitDriverEntry;
+    const uint32_t image = uint32_t(st_.code_segment) << 4;
     const uint32_t ss = uint32_t(host_segment_) << 4;
     // The call's own frame: the stack below the return address that the call may use, the return
     // address and the arguments.
     const uint16_t frame_begin = uint16_t(sp_ - 4 - kCallFrameBelow);
-    const uint32_t frame_bytes = 4u + kCallFrameBelow + arg_bytes;
-    uint16_t above = arg_bytes;
-    size_t out_index = 0;
-    for (size_t k = 0; k < n; ++k) {
-        const bool far = kinds[k] == 'd' || kinds[k] == 'o';
-        above = uint16_t(above - (far ? 4 : 2));
-        if (!far) continue;
-        const FarPtr slot{uint16_t(sp_ + above), host_segment_};
+    const uint32_t frame_bytes = 4u + kCallFrameBelow + plan.arg_bytes;
+    uint32_t image_end = 0; // read from DOS's MCB at the first out-pointer
+    for (unsigned k = 0; k < plan.pointers; ++k) {
+        const PointerArg& a = plan.pointer[k];
+        const FarPtr slot{uint16_t(sp_ + a.above), host_segment_};
         const FarPtr p{machine_.read16(slot), machine_.read16(far_add(slot, 2))};
-        const uint16_t bytes =
-            kinds[k] == 'o' ? out_area_bytes(init ? kInitDriverEntry : entry, out_index++) : 1;
-        std::string name;
-        for (size_t i = 0, word = 0; i <= names.size(); ++i) {
-            if (i < names.size() && names[i] != ' ') {
-                if (word == k) name += names[i];
-            } else {
-                ++word;
-            }
-        }
-        const std::string what = std::string(init ? "init_driver" : kEntryInfo[entry].name) +
-                                 (kinds[k] == 'o' ? "'s out-pointer " : "'s pointer ") + name +
-                                 " = " + where(p.seg, p.off);
+        // The message, built only for a refusal.
+        const auto refusal = [&](const std::string& why) {
+            std::string_view names = init ? "host_block" : kEntryInfo[entry].arg_names;
+            for (unsigned i = 0; i < a.arg; ++i)
+                names.remove_prefix(std::min(names.size(), names.find(' ') + 1));
+            return std::string(init ? "init_driver" : kEntryInfo[entry].name) +
+                   (a.out ? "'s out-pointer " : "'s pointer ") +
+                   std::string(names.substr(0, names.find(' '))) + " = " + where(p.seg, p.off) +
+                   why;
+        };
         // Past FFFFFh a real-mode address reaches the high memory area or wraps to 0, as the
         // machine's A20 line decides: no engine can tell what the host meant.
-        if ((uint32_t(p.seg) << 4) + p.off + bytes > kAddressSpaceSize)
-            return what + " names memory past the first megabyte";
-        if (kinds[k] != 'o') continue; // the driver only reads through the others
-        for (uint16_t i = 0; i < bytes; ++i) {
-            const uint32_t a = linear(far_add(p, i));
-            if (a >= image && a < image_end)
-                return what + " names the driver's own image (" + where(st_.code_segment, 0) +
-                       " to " + where(st_.code_segment, uint16_t(image_end - image - 1)) + ")";
-            if (a >= ss && a - ss < 0x10000 && uint16_t(a - ss - frame_begin) < frame_bytes)
-                return what + " names the call's own stack frame (" +
-                       where(host_segment_, frame_begin) + " to " +
-                       where(host_segment_, uint16_t(frame_begin + frame_bytes - 1)) + ")";
+        if ((uint32_t(p.seg) << 4) + p.off + a.bytes > kAddressSpaceSize)
+            return refusal(" names memory past the first megabyte");
+        if (!a.out) continue; // the driver only reads through the others
+        if (image_end == 0) image_end = image + driver_bytes();
+        for (uint16_t i = 0; i < a.bytes; ++i) {
+            const uint32_t at = linear(far_add(p, i));
+            if (at >= image && at < image_end)
+                return refusal(" names the driver's own image (" + where(st_.code_segment, 0) +
+                               " to " + where(st_.code_segment, uint16_t(image_end - image - 1)) +
+                               ")");
+            if (at >= ss && at - ss < 0x10000 && uint16_t(at - ss - frame_begin) < frame_bytes)
+                return refusal(" names the call's own stack frame (" +
+                               where(host_segment_, frame_begin) + " to " +
+                               where(host_segment_, uint16_t(frame_begin + frame_bytes - 1)) + ")");
             // An MCB's signature, owner and size are DOS's: a driver that wrote a status byte
             // there would hand its own block to the next allocation, or DOS's chain to chaos.
-            if (a >= uint32_t(kArenaStart) << 4 && a < uint32_t(kConventionalTop) << 4 &&
-                (a & 15) < 5) {
-                const uint16_t para = uint16_t(a >> 4);
+            if (at >= uint32_t(kArenaStart) << 4 && at < uint32_t(kConventionalTop) << 4 &&
+                (at & 15) < 5) {
+                const uint16_t para = uint16_t(at >> 4);
                 const uint8_t sig = machine_.read8({0, para});
                 if ((sig == 'M' || sig == 'Z') && is_mcb(para))
-                    return what + " names DOS's memory control block at " + hex4(para);
+                    return refusal(" names DOS's memory control block at " + hex4(para));
             }
         }
     }
@@ -202,55 +268,73 @@ bool Session::is_mcb(uint16_t paragraph) const {
 }
 
 CallResult Session::far_call(uint16_t segment, uint16_t offset) {
-    if (segment != st_.code_segment)
-        return refused("far call to " + where(segment, offset) +
-                       ": no driver code in that segment (the driver is at " +
-                       hex4(st_.code_segment) + ")");
-    if (frame::far_call_target(offset) == frame::FarCallTarget::NoEntry)
-        return refused("far call to " + where(segment, offset) +
-                       ": no entry of the driver starts at that offset");
-    // Out-pointers into the driver itself or into the call's own frame are the host's misuse: no
-    // driver could keep its code, data and stack whole while writing there. The call is not made
-    // on any engine, and nothing is written.
-    const std::string misuse = out_pointer_misuse(offset);
-    if (!misuse.empty()) {
-        // Popped as a call would, so that the host's stack stays where it expects it.
-        int entry = 0;
-        const bool init =
-            frame::far_call_target(offset, &entry) == frame::FarCallTarget::InitDriver;
-        sp_ = uint16_t(sp_ + (init ? 4 : kEntryInfo[entry].arg_bytes));
-        return refused("host misuse: " + misuse + "; the call was not made");
+    CallResult r; // the one result object: no string is moved on the way out
+    int number = 0;
+    const frame::FarCallTarget target = frame::far_call_target(offset, &number);
+    if (segment != st_.code_segment || target == frame::FarCallTarget::NoEntry) {
+        r.error = no_entry(segment, offset);
+        return r;
     }
-    push(kReturnCs);
-    push(kReturnIp);
+    const int entry = target == frame::FarCallTarget::InitDriver ? kInitDriverEntry : number;
+    // Only an entry with far pointers has anything to check before the call.
+    if (call_plan(entry).pointers != 0 && !pointers_allowed(entry, r)) return r;
     frame::FarCallRegs regs;
     regs.ss = host_segment_;
-    regs.sp = sp_;
-    // The write guard watches the C++ procedures; an engine has its own strict mode.
-    const bool guarded =
-        !engine_ && guard_ && guard_->begin_far_call(st_, offset, host_segment_, sp_);
-    CallResult r;
-    r.ok = true;
-    if (engine_) {
-        r.ok = engine_->far_call(segment, offset, regs, r.error);
-        engine_->read_state(segment, st_);
+    regs.sp = push_return_address();
+    if (engine_ || guard_) {
+        run_watched(segment, offset, entry, regs, r);
     } else {
-        frame::far_call(st_, offset, regs);
+        frame::far_call_entry(st_, entry, regs);
+        r.ok = true;
     }
-    const std::string guard_report = guarded ? guard_->end(st_) : std::string();
     sp_ = regs.sp;
     r.ax = regs.ax;
     r.dx = regs.dx;
-    if (r.ok && (regs.cs != kReturnCs || regs.ip != kReturnIp)) {
-        r.ok = false;
-        r.error = "the driver returned to " + where(regs.cs, regs.ip) + " instead of " +
-                  where(kReturnCs, kReturnIp);
-    }
-    if (!guard_report.empty()) {
-        r.ok = false;
-        r.error = guard_report;
-    }
+    if (r.ok && (regs.cs != kReturnCs || regs.ip != kReturnIp)) wrong_return(regs, r);
     return r;
+}
+
+// Out-pointers into the driver itself or into the call's own frame are the host's misuse: no
+// driver could keep its code, data and stack whole while writing there. The call is not made on
+// any engine, and nothing is written.
+[[gnu::noinline]] bool Session::pointers_allowed(int entry, CallResult& r) {
+    r.error = pointer_misuse(entry);
+    if (r.error.empty()) return true;
+    // Popped as a call would, so that the host's stack stays where it expects it.
+    sp_ = uint16_t(sp_ + call_plan(entry).arg_bytes);
+    r.error = "host misuse: " + r.error + "; the call was not made";
+    return false;
+}
+
+// A call on an engine, or under the write guard, which watches the C++ procedures (an engine has
+// its own strict mode).
+[[gnu::noinline]] void Session::run_watched(uint16_t segment, uint16_t offset, int entry,
+                                            frame::FarCallRegs& regs, CallResult& r) {
+    if (engine_) {
+        r.ok = engine_->far_call(segment, offset, regs, r.error);
+        engine_->read_state(segment, st_);
+    } else if (guard_->begin_far_call(st_, offset, host_segment_, sp_)) {
+        frame::far_call_entry(st_, entry, regs);
+        r.error = guard_->end(st_);
+        r.ok = r.error.empty();
+    } else {
+        frame::far_call_entry(st_, entry, regs);
+        r.ok = true;
+    }
+}
+
+[[gnu::noinline]] void Session::wrong_return(const frame::FarCallRegs& regs, CallResult& r) const {
+    r.ok = false;
+    r.error = "the driver returned to " + where(regs.cs, regs.ip) + " instead of " +
+              where(kReturnCs, kReturnIp);
+}
+
+[[gnu::noinline]] std::string Session::no_entry(uint16_t segment, uint16_t offset) const {
+    if (segment != st_.code_segment)
+        return "far call to " + where(segment, offset) +
+               ": no driver code in that segment (the driver is at " + hex4(st_.code_segment) + ")";
+    return "far call to " + where(segment, offset) +
+           ": no entry of the driver starts at that offset";
 }
 
 CallResult Session::push_and_call(uint16_t offset, const Arg* args, size_t count) {

@@ -187,6 +187,13 @@ class Session {
     std::string out_pointer_misuse(uint16_t offset) const;
 
   private:
+    std::string pointer_misuse(int entry) const;
+    std::string no_entry(uint16_t segment, uint16_t offset) const;
+    uint16_t push_return_address(); // returns SP at it
+    bool pointers_allowed(int entry, CallResult& r);
+    void run_watched(uint16_t segment, uint16_t offset, int entry, frame::FarCallRegs& regs,
+                     CallResult& r);
+    void wrong_return(const frame::FarCallRegs& regs, CallResult& r) const;
     CallResult push_and_call(uint16_t offset, const Arg* args, size_t count);
     uint32_t driver_bytes() const; // the driver's block, from its segment on
     bool is_mcb(uint16_t paragraph) const;
