@@ -178,6 +178,13 @@ template <class C> inline void whole_bytes(PlanePtr p, uint32_t n) {
         C::part(*p, 0xFF);
 }
 
+// whole_bytes for a run of whole rows (a fill of the full width), in a function of its own that
+// starts a 64-byte line of code: its loop then lies at the same place within a line wherever the
+// linker puts the code. (The same loop placed across a line ran at half the speed.)
+template <class C> __attribute__((noinline, aligned(64))) void whole_rows(PlanePtr p, uint32_t n) {
+    whole_bytes<C>(p, n);
+}
+
 // Combines the span of columns x1..x2 (0 <= x1 <= x2 <= 639) into the row that starts at row:
 // the partial bytes at the ends with LeftPartialMask / RightPartialMask, every byte between as
 // a whole byte. Each byte the span touches is combined exactly once.
@@ -241,7 +248,7 @@ struct RectLayout {
             return;
         }
         if (x1 == 0 && x2 == uint32_t(kScreenColumns - 1)) {
-            whole_bytes<C>(row, rows * kRowBytes);
+            whole_rows<C>(row, rows * kRowBytes);
             return;
         }
         if (first_word == last_word) return span_rows<C, 0, true>(row);
