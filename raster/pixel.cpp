@@ -3,6 +3,13 @@
 #include "raster/span.h"
 #include "raster/writers.h"
 
+// The native build on a CPU with SSE2 (every x86-64) clips and maps the dots of a list four at
+// a time.
+#if defined(__SSE2__) && !defined(PC98_REAL_MODE)
+#include <emmintrin.h>
+#define PC98_DOTS_SSE2 1
+#endif
+
 namespace pc98 {
 
 #if !defined(PC98_REAL_MODE)
@@ -41,17 +48,20 @@ template <class Op> void put_pixel_t(DriverState& st, int16_t x, int16_t y) {
 
 namespace {
 // The dots of a list in turn: dot(u, v) for the base point's offsets (u, v) from the window's
-// minimum, then for each pair's, up to the count or the first (0, 0) pair; dot clips, maps and
-// writes. One call of dot in the loop, so that it is inlined once.
-template <class Dot> inline void each_offset_dot(const OffsetDots& d, Dot&& dot) {
+// minimum (unless the base is done already), then for each pair's from pair `first` on, up to
+// the count or the first (0, 0) pair; dot clips, maps and writes. One call of dot in the loop,
+// so that it is inlined once.
+template <class Dot>
+inline void each_offset_dot(const OffsetDots& d, uint16_t first, bool base_done, Dot&& dot) {
     uint16_t u = d.bu, v = d.bv;
-    MemPtr pair = d.pairs;
-    for (uint16_t left = d.count;; --left, pair += 4) {
-        dot(u, v);
+    MemPtr pair = d.pairs + 4u * first;
+    for (uint16_t left = uint16_t(d.count - first), draw = !base_done;; --left, pair += 4) {
+        if (draw) dot(u, v);
         if (left == 0) break;
         const uint32_t dxy = read_dword(pair, 0); // dx in the low word, dy in the high one
         if (dxy == 0) break;
         u = uint16_t(d.bu + uint16_t(dxy)), v = uint16_t(d.bv + uint16_t(dxy >> 16));
+        draw = 1;
     }
 }
 
@@ -65,6 +75,39 @@ inline void clip_map_dot(const OffsetDots& d, uint16_t u, uint16_t v, Put&& put)
         return; // off the screen
     put(pixel_address(int16_t(x), int16_t(y)), SingleBitMask[x & 7]);
 }
+
+#if defined(PC98_DOTS_SSE2)
+// The pairs from 0 on four at a time, as clip_map_dot would take them one by one, up to the
+// first group of four that holds a (0, 0) pair or that the count does not fill; gives the pairs
+// done. A pair's dx and dy lie in the two 16-bit halves of a 32-bit lane, and every step is
+// made on both halves at once: u = bu + dx and v = bv + dy; inside the window when neither
+// exceeds the extent (a saturating subtraction of the extent gives 0); the pixel x = u + ox,
+// y = v + oy on the screen when neither exceeds the last column and row. The lane's bit index
+// in the plane, x + 640 y, is one multiply-add of the halves: its byte is the index / 8, which
+// is pixel_address(x, y) (a row is 640 bits), its bit the index mod 8.
+template <class Put> inline uint16_t clip_map_dot_groups(const OffsetDots& d, Put&& put) {
+    static_assert(detail::kScreenColumns == 8 * detail::kRowBytes);
+    auto halves = [](uint32_t low, uint32_t high) { return _mm_set1_epi32(int(low | high << 16)); };
+    const __m128i base = halves(d.bu, d.bv), extent = halves(d.width, d.height),
+                  origin = halves(d.ox, d.oy),
+                  last = halves(detail::kScreenColumns - 1, detail::kScreenRows - 1),
+                  weights = halves(1, detail::kScreenColumns), zero = _mm_setzero_si128();
+    uint16_t k = 0;
+    for (; d.count - k >= 4; k += 4) {
+        const __m128i dxy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.pairs + 4u * k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dxy, zero)) != 0) break; // a (0, 0) pair
+        const __m128i uv = _mm_add_epi16(dxy, base), xy = _mm_add_epi16(uv, origin);
+        const __m128i beyond = _mm_or_si128(_mm_subs_epu16(uv, extent), _mm_subs_epu16(xy, last));
+        const int lands = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(beyond, zero)));
+        if (lands == 0) continue;
+        alignas(16) uint32_t bit[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bit), _mm_madd_epi16(xy, weights));
+        for (unsigned i = 0; i < 4; ++i)
+            if (lands >> i & 1) put(uint16_t(bit[i] >> 3), SingleBitMask[bit[i] & 7]);
+    }
+    return k;
+}
+#endif
 } // namespace
 
 template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& dots) {
@@ -83,26 +126,30 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
     PlanePtr planes[3];
     unsigned n = 0;
     detail::for_each_plane(st, select, [&](PlanePtr base) { planes[n++] = base; });
-    each_offset_dot(d, [&](uint16_t u, uint16_t v) {
-        clip_map_dot(d, u, v, [&](uint16_t offset, uint8_t m) {
-            const uint8_t keep = uint8_t(~(m & k));
-            switch (n) { // the n planes chosen (1 to 3), without a loop
-            case 3:
-                planes[2][offset].and_xor(keep, m);
-                [[fallthrough]];
-            case 2:
-                planes[1][offset].and_xor(keep, m);
-                [[fallthrough]];
-            default:
-                planes[0][offset].and_xor(keep, m);
-            }
-        });
-    });
+    auto put = [&](uint16_t offset, uint8_t m) {
+        const uint8_t keep = uint8_t(~(m & k));
+        switch (n) { // the n planes chosen (1 to 3), without a loop
+        case 3:
+            planes[2][offset].and_xor(keep, m);
+            [[fallthrough]];
+        case 2:
+            planes[1][offset].and_xor(keep, m);
+            [[fallthrough]];
+        default:
+            planes[0][offset].and_xor(keep, m);
+        }
+    };
+    each_offset_dot(d, 0, false, [&](uint16_t u, uint16_t v) { clip_map_dot(d, u, v, put); });
 #else
     detail::with_planes<Op>(st, select, [d](const auto planes) {
-        each_offset_dot(d, [&](uint16_t u, uint16_t v) {
-            clip_map_dot(d, u, v, [&](uint16_t offset, uint8_t m) { planes.put(offset, m); });
-        });
+        auto put = [&](uint16_t offset, uint8_t m) { planes.put(offset, m); };
+        auto dot = [&](uint16_t u, uint16_t v) { clip_map_dot(d, u, v, put); };
+#if defined(PC98_DOTS_SSE2)
+        dot(d.bu, d.bv);
+        each_offset_dot(d, clip_map_dot_groups(d, put), true, dot);
+#else
+        each_offset_dot(d, 0, false, dot);
+#endif
     });
 #endif
 }
