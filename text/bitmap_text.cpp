@@ -42,19 +42,32 @@ void layout_bitmap_text(DriverState& st, TextSource t) {
     const int16_t sy = add16(sub16(y, w.ymin), st.Origin.y);
     // The cells drawn side by side go to draw_char_run together: runs of text bytes 1 + i ...
     // read in place from TextBuffer or from host memory when they lie in one run there, else
-    // cell by cell.
+    // copied into a buffer here a part at a time (the 16-bit image reads no run in place). The
+    // plain form draws them cell by cell.
     uint16_t first = 0, count = 0; // the run of cells waiting to be drawn
     int16_t first_sx = 0;
     auto flush = [&] {
         if (count == 0) return;
-        const uint8_t* codes =
-            t.local ? t.local + first : far_span(*st.platform, far_add(t.far, first), count);
-        if (codes != nullptr && fast_paths()) {
-            draw_char_run(st, codes, count, first_sx, sy);
-        } else {
+        if (!fast_paths()) {
             for (uint16_t k = 0; k < count; ++k)
                 draw_char_cell(st, text_byte(st, t, uint16_t(first + k)),
                                add16(first_sx, int16_t(8 * k)), sy);
+            count = 0;
+            return;
+        }
+        const uint8_t* codes =
+            t.local ? t.local + first : far_span(*st.platform, far_add(t.far, first), count);
+        if (codes != nullptr) {
+            draw_char_run(st, codes, count, first_sx, sy);
+        } else {
+            constexpr uint16_t kPart = ScreenWidth / 8; // a screen row of cells
+            uint8_t part[kPart];
+            for (uint16_t done = 0; done < count; done = uint16_t(done + kPart)) {
+                const uint16_t m = uint16_t(count - done < kPart ? count - done : kPart);
+                for (uint16_t k = 0; k < m; ++k)
+                    part[k] = text_byte(st, t, uint16_t(first + done + k));
+                draw_char_run(st, part, m, add16(first_sx, int16_t(8 * done)), sy);
+            }
         }
         count = 0;
     };
