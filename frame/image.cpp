@@ -60,8 +60,8 @@ constexpr std::array<uint8_t, kImageBytes> build_image() {
 } // namespace
 
 constexpr std::array<uint8_t, kImageBytes> kDriverImageBytes = build_image();
-static_assert(kDriverImageBytes[0] == 0xE9 && kDriverImageBytes[1] == 0xD8 &&
-              kDriverImageBytes[2] == 0x00);
+static_assert(kDriverImageBytes[0] == 0xE9 &&
+              (kDriverImageBytes[1] | kDriverImageBytes[2] << 8) + 3 == kInitDriverOffset);
 static_assert(kDriverImageBytes[0x57] == 0xCB && kDriverImageBytes[0x58] == 0xCA &&
               kDriverImageBytes[0x70] == 0xCA && kDriverImageBytes[0x71] == 18);
 static_assert(kDriverImageBytes[kNoticeOffset + 77] == '\r' &&

@@ -192,7 +192,9 @@ std::string completion_script(const std::vector<CommandHelp>& commands) {
 
 std::string header_listing(const std::vector<uint8_t>& image, std::string_view title) {
     std::string out(title);
-    out += " (offsets 0x00 to 0xDA)\n";
+    char range[40];
+    std::snprintf(range, sizeof range, " (offsets 0x00 to 0x%02X)\n", unsigned(kHeaderBytes - 1));
+    out += range;
     const size_t shown = image.size() < kHeaderBytes ? image.size() : kHeaderBytes;
     for (size_t row = 0; row < shown; row += 16) {
         char at[8];
