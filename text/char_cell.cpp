@@ -119,28 +119,49 @@ inline constexpr bool kTextRows = false;
 } // namespace
 
 #if defined(PC98_REAL_MODE)
-// The 16-bit image's form of draw_char_run: the planes in the outer loop, so that each plane's
-// segment stays in a register, and each glyph row combined in place with one AND and one XOR on
-// the plane memory, as the byte of sx or, unaligned, as the little-endian word of the two bytes
-// it straddles. The write mode is the value k of the image's one body: a row m becomes
-// (b AND NOT (m AND k)) XOR m, which is OR for k all ones and XOR for k = 0.
+// The 16-bit image's form of draw_char_run: each glyph row shifted once and combined in place
+// into every plane with one AND and one XOR on the plane memory, as the byte of sx or,
+// unaligned, as the little-endian word of the two bytes it straddles. The write mode is the
+// value k of the image's one body: a row m becomes (b AND NOT (m AND k)) XOR m, which is OR for
+// k all ones and XOR for k = 0.
 namespace {
-// Rows count rows of glyph bytes from row on, from plane offset at upward, shifted right by s.
-[[gnu::always_inline]] inline void combine_rows(PlanePtr base, uint16_t at, const uint8_t* row,
+// The selected planes: the first np (1 to 3) of base. The bases are made by plane() where they
+// are used, so that the compiler sees their offsets of 0.
+struct RunPlanes {
+    PlanePtr base[3];
+    unsigned np;
+    RunPlanes(const Platform& pf, const uint8_t (&index)[3], unsigned n)
+        : base{plane(pf, index[0]), plane(pf, index[1]), plane(pf, index[2])}, np(n) {}
+};
+
+// count rows of glyph bytes from row on, from plane offset at upward, shifted right by s.
+[[gnu::always_inline]] inline void combine_rows(const RunPlanes& p, uint16_t at, const uint8_t* row,
                                                 unsigned count, unsigned s, uint16_t k) {
     if (s == 0) {
-        for (; count != 0; --count, ++row, at = uint16_t(at - kPlaneRowBytes))
-            base[at].and_xor(uint8_t(~(*row & k)), *row);
+        for (; count != 0; --count, ++row, at = uint16_t(at - kPlaneRowBytes)) {
+            const uint8_t m = *row, keep = uint8_t(~(m & k));
+            p.base[0][at].and_xor(keep, m);
+            if (p.np > 1) {
+                p.base[1][at].and_xor(keep, m);
+                if (p.np > 2) p.base[2][at].and_xor(keep, m);
+            }
+        }
     } else {
         for (; count != 0; --count, ++row, at = uint16_t(at - kPlaneRowBytes)) {
             const uint16_t m = __builtin_bswap16(uint16_t(*row << (8 - s)));
-            base.and_xor16(at, uint16_t(~(m & k)), m);
+            const uint16_t keep = uint16_t(~(m & k));
+            p.base[0].and_xor16(at, keep, m);
+            if (p.np > 1) {
+                p.base[1].and_xor16(at, keep, m);
+                if (p.np > 2) p.base[2].and_xor16(at, keep, m);
+            }
         }
     }
 }
 
-void char_run_plane(PlanePtr base, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy,
-                    uint16_t k) {
+void char_run(const Platform& pf, const uint8_t (&index)[3], unsigned np, const uint8_t* codes,
+              uint16_t n, int16_t sx, int16_t sy, uint16_t k) {
+    const RunPlanes p(pf, index, np);
     static constexpr uint8_t kOverline = 0xFF;
     for (int16_t x = sx; n != 0; --n, ++codes, x = add16(x, 8)) {
         const uint8_t code = *codes;
@@ -148,9 +169,9 @@ void char_run_plane(PlanePtr base, const uint8_t* codes, uint16_t n, int16_t sx,
         if (g < kFirstBitmapGlyph || x < 0 || x > ScreenMaxX - 7) continue;
         const unsigned s = unsigned(x) & 7u;
         const uint16_t at = raster::pixel_address(x, sy);
-        combine_rows(base, at, bitmap_glyph(g), 8, s, k);
+        combine_rows(p, at, bitmap_glyph(g), 8, s, k);
         if ((code & 0x80u) && sy >= 9)
-            combine_rows(base, uint16_t(at - 9 * kPlaneRowBytes), &kOverline, 1, s, k);
+            combine_rows(p, uint16_t(at - 9 * kPlaneRowBytes), &kOverline, 1, s, k);
     }
 }
 } // namespace
@@ -158,10 +179,12 @@ void char_run_plane(PlanePtr base, const uint8_t* codes, uint16_t n, int16_t sx,
 template <class Op>
 void draw_char_run_t(DriverState& st, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy) {
     if (sy < 7 || sy > ScreenMaxY) return;
-    const uint16_t k = uint16_t(Op::or_bits() * 0x0101u);
-    raster::detail::for_each_plane(st, uint8_t(st.PlaneSelect & 7), [=](PlanePtr base) {
-        char_run_plane(base, codes, n, sx, sy, k);
-    });
+    uint8_t index[3] = {};
+    unsigned np = 0;
+    for (uint8_t i = 0; i < 3; ++i)
+        if (st.PlaneSelect >> i & 1) index[np++] = i;
+    if (np != 0)
+        char_run(*st.platform, index, np, codes, n, sx, sy, uint16_t(Op::or_bits() * 0x0101u));
 }
 #else
 template <class Op>
