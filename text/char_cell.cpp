@@ -5,6 +5,7 @@
 #include "raster/tables.h"
 #include "raster/writers.h"
 #include "text/bitmap_font.h"
+#include "text/text.h"
 
 namespace pc98::text {
 
@@ -125,43 +126,24 @@ inline constexpr bool kTextRows = false;
 // value k of the image's one body: a row m becomes (b AND NOT (m AND k)) XOR m, which is OR for
 // k all ones and XOR for k = 0.
 namespace {
-// The selected planes: the first np (1 to 3) of base. The bases are made by plane() where they
-// are used, so that the compiler sees their offsets of 0.
-struct RunPlanes {
-    PlanePtr base[3];
-    unsigned np;
-    RunPlanes(const Platform& pf, const uint8_t (&index)[3], unsigned n)
-        : base{plane(pf, index[0]), plane(pf, index[1]), plane(pf, index[2])}, np(n) {}
-};
-
 // count rows of glyph bytes from row on, from plane offset at upward, shifted right by s.
 [[gnu::always_inline]] inline void combine_rows(const RunPlanes& p, uint16_t at, const uint8_t* row,
                                                 unsigned count, unsigned s, uint16_t k) {
     if (s == 0) {
         for (; count != 0; --count, ++row, at = uint16_t(at - kPlaneRowBytes)) {
-            const uint8_t m = *row, keep = uint8_t(~(m & k));
-            p.base[0][at].and_xor(keep, m);
-            if (p.np > 1) {
-                p.base[1][at].and_xor(keep, m);
-                if (p.np > 2) p.base[2][at].and_xor(keep, m);
-            }
+            p.and_xor(at, uint8_t(~(*row & k)), *row);
         }
     } else {
         for (; count != 0; --count, ++row, at = uint16_t(at - kPlaneRowBytes)) {
             const uint16_t m = __builtin_bswap16(uint16_t(*row << (8 - s)));
-            const uint16_t keep = uint16_t(~(m & k));
-            p.base[0].and_xor16(at, keep, m);
-            if (p.np > 1) {
-                p.base[1].and_xor16(at, keep, m);
-                if (p.np > 2) p.base[2].and_xor16(at, keep, m);
-            }
+            p.and_xor16(at, uint16_t(~(m & k)), m);
         }
     }
 }
 
-void char_run(const Platform& pf, const uint8_t (&index)[3], unsigned np, const uint8_t* codes,
-              uint16_t n, int16_t sx, int16_t sy, uint16_t k) {
-    const RunPlanes p(pf, index, np);
+void char_run(const DriverState& st, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy,
+              uint16_t k) {
+    const RunPlanes p(st);
     static constexpr uint8_t kOverline = 0xFF;
     for (int16_t x = sx; n != 0; --n, ++codes, x = add16(x, 8)) {
         const uint8_t code = *codes;
@@ -179,12 +161,7 @@ void char_run(const Platform& pf, const uint8_t (&index)[3], unsigned np, const 
 template <class Op>
 void draw_char_run_t(DriverState& st, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy) {
     if (sy < 7 || sy > ScreenMaxY) return;
-    uint8_t index[3] = {};
-    unsigned np = 0;
-    for (uint8_t i = 0; i < 3; ++i)
-        if (st.PlaneSelect >> i & 1) index[np++] = i;
-    if (np != 0)
-        char_run(*st.platform, index, np, codes, n, sx, sy, uint16_t(Op::or_bits() * 0x0101u));
+    if (st.PlaneSelect & 7) char_run(st, codes, n, sx, sy, uint16_t(Op::or_bits() * 0x0101u));
 }
 #else
 template <class Op>

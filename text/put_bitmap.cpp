@@ -16,6 +16,38 @@ namespace text {
 // width + 1 screen bytes, each source byte shifted right by sx mod 8 with the previous one carried
 // in. Clips nothing: the caller keeps the area on the screen. The image is read through its far
 // pointer, the offset wrapping within the segment.
+#if defined(PC98_REAL_MODE)
+// The 16-bit image's form: each source byte read once and combined in place into every selected
+// plane with one AND and one XOR, unaligned as the little-endian word of the two screen bytes it
+// straddles (the bits of neighbouring source bytes are disjoint, so combining them one after the
+// other leaves what combining their union does). The mode is the value k of the image's one
+// body, as in the text writer.
+template <class Op>
+void blit_rows_t(DriverState& st, FarPtr image, int16_t rows, int16_t width, int16_t sx,
+                 int16_t sy) {
+    if (rows <= 0 || width <= 0 || (st.PlaneSelect & 7) == 0) return;
+    const RunPlanes p(st);
+    const uint16_t k = uint16_t(Op::or_bits() * 0x0101u);
+    const MemPtr src = far_bytes(*st.platform, image);
+    const unsigned s = unsigned(sx) & 7u;
+    uint16_t row = raster::pixel_address(sx, sy), from = 0;
+    for (int16_t r = 0; r < rows; ++r, row = uint16_t(row + kPlaneRowBytes)) {
+        uint16_t at = row;
+        const uint16_t end = uint16_t(row + uint16_t(width));
+        if (s == 0) {
+            for (; at != end; ++at, ++from) {
+                const uint8_t m = src[from];
+                p.and_xor(at, uint8_t(~(m & k)), m);
+            }
+        } else {
+            for (; at != end; ++at, ++from) {
+                const uint16_t m = __builtin_bswap16(uint16_t(uint8_t(src[from]) << (8 - s)));
+                p.and_xor16(at, uint16_t(~(m & k)), m);
+            }
+        }
+    }
+}
+#else
 template <class Op>
 void blit_rows_t(DriverState& st, FarPtr image, int16_t rows, int16_t width, int16_t sx,
                  int16_t sy) {
@@ -53,6 +85,7 @@ void blit_rows_t(DriverState& st, FarPtr image, int16_t rows, int16_t width, int
         }
     }
 }
+#endif
 
 template void blit_rows_t<OrOp>(DriverState&, FarPtr, int16_t, int16_t, int16_t, int16_t);
 template void blit_rows_t<XorOp>(DriverState&, FarPtr, int16_t, int16_t, int16_t, int16_t);

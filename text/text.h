@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "pc98gfx/driver_state.h"
+#include "pc98gfx/platform.h"
 
 namespace pc98::text {
 
@@ -46,5 +47,37 @@ struct ImageSize {
     int32_t bytes_per_row;
 };
 ImageSize transformed_size(int16_t src_last_x, int16_t src_last_y, uint8_t orientation);
+
+#if defined(PC98_REAL_MODE)
+// The 16-bit image's text and bitmap writers: the planes of PlaneSelect (at least one), and a
+// byte or little-endian word combined into each of them in place, (b AND keep) XOR m. Made
+// where it is used, so that the compiler sees the planes' offsets of 0.
+struct RunPlanes {
+    uint8_t index[3] = {};
+    unsigned np = 0;
+    PlanePtr base[3];
+
+    [[gnu::always_inline]] explicit RunPlanes(const DriverState& st) {
+        for (uint8_t i = 0; i < 3; ++i)
+            if (st.PlaneSelect >> i & 1) index[np++] = i;
+        for (unsigned i = 0; i < 3; ++i)
+            base[i] = plane(*st.platform, index[i]);
+    }
+    [[gnu::always_inline]] void and_xor(uint16_t at, uint8_t keep, uint8_t m) const {
+        base[0][at].and_xor(keep, m);
+        if (np > 1) {
+            base[1][at].and_xor(keep, m);
+            if (np > 2) base[2][at].and_xor(keep, m);
+        }
+    }
+    [[gnu::always_inline]] void and_xor16(uint16_t at, uint16_t keep, uint16_t m) const {
+        base[0].and_xor16(at, keep, m);
+        if (np > 1) {
+            base[1].and_xor16(at, keep, m);
+            if (np > 2) base[2].and_xor16(at, keep, m);
+        }
+    }
+};
+#endif
 
 } // namespace pc98::text
