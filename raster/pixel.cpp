@@ -65,15 +65,15 @@ inline void each_offset_dot(const OffsetDots& d, uint16_t first, bool base_done,
     }
 }
 
-// Calls put(offset, mask) for the dot at offsets (u, v) from the window's minimum when it lies
-// inside the window and its pixel on the screen.
+// Calls put(offset, c) for the dot at offsets (u, v) from the window's minimum when it lies
+// inside the window and its pixel on the screen: offset its byte, c its bit column (x mod 8).
 template <class Put>
 inline void clip_map_dot(const OffsetDots& d, uint16_t u, uint16_t v, Put&& put) {
     if (u > d.width || v > d.height) return; // outside the window
     const uint16_t x = uint16_t(u + d.ox), y = uint16_t(v + d.oy);
     if (x >= uint16_t(detail::kScreenColumns) || y >= uint16_t(detail::kScreenRows))
         return; // off the screen
-    put(pixel_address(int16_t(x), int16_t(y)), SingleBitMask[x & 7]);
+    put(pixel_address(int16_t(x), int16_t(y)), x & 7u);
 }
 
 #if defined(PC98_DOTS_SSE2)
@@ -103,7 +103,7 @@ template <class Put> inline uint16_t clip_map_dot_groups(const OffsetDots& d, Pu
         alignas(16) uint32_t bit[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(bit), _mm_madd_epi16(xy, weights));
         for (unsigned i = 0; i < 4; ++i)
-            if (lands >> i & 1) put(uint16_t(bit[i] >> 3), SingleBitMask[bit[i] & 7]);
+            if (lands >> i & 1) put(uint16_t(bit[i] >> 3), bit[i] & 7);
     }
     return k;
 }
@@ -121,28 +121,38 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
 #if defined(PC98_REAL_MODE)
     // The 16-bit image: the mode as a value taken once per call, k = all ones in OR mode and 0
     // in XOR mode (Op::combine(FF, FF)), so that a plane byte b becomes
-    // (b AND NOT (m AND k)) XOR m, which is Op::apply(b, m), in place.
+    // (b AND NOT (m AND k)) XOR m, which is Op::apply(b, m), in place. NOT (m AND k) for each of
+    // the eight masks m is a table of the call.
     const uint8_t k = Op::template combine<uint8_t>(0xFF, 0xFF);
-    PlanePtr planes[3];
-    unsigned n = 0;
-    detail::for_each_plane(st, select, [&](PlanePtr base) { planes[n++] = base; });
-    auto put = [&](uint16_t offset, uint8_t m) {
-        const uint8_t keep = uint8_t(~(m & k));
+    uint8_t keep_of[8];
+    for (unsigned c = 0; c < 8; ++c)
+        keep_of[c] = uint8_t(~(SingleBitMask[c] & k));
+    // The chosen planes by number, plane(k) formed at each write: its offset is 0 there, so
+    // the dot's offset is the byte's.
+    const Platform& pf = *st.platform;
+    unsigned planes[3], n = 0;
+    for (unsigned j = 0; j < 3; ++j)
+        if (select >> j & 1) planes[n++] = j;
+    auto put = [&](uint16_t offset, uint8_t m, uint8_t keep) {
         switch (n) { // the n planes chosen (1 to 3), without a loop
         case 3:
-            planes[2][offset].and_xor(keep, m);
+            plane(pf, planes[2])[offset].and_xor(keep, m);
             [[fallthrough]];
         case 2:
-            planes[1][offset].and_xor(keep, m);
+            plane(pf, planes[1])[offset].and_xor(keep, m);
             [[fallthrough]];
         default:
-            planes[0][offset].and_xor(keep, m);
+            plane(pf, planes[0])[offset].and_xor(keep, m);
         }
     };
-    each_offset_dot(d, 0, false, [&](uint16_t u, uint16_t v) { clip_map_dot(d, u, v, put); });
+    each_offset_dot(d, 0, false, [&](uint16_t u, uint16_t v) {
+        clip_map_dot(d, u, v, [&](uint16_t offset, unsigned c) {
+            put(offset, SingleBitMask[c], keep_of[c]);
+        });
+    });
 #else
     detail::with_planes<Op>(st, select, [d](const auto planes) {
-        auto put = [&](uint16_t offset, uint8_t m) { planes.put(offset, m); };
+        auto put = [&](uint16_t offset, unsigned c) { planes.put(offset, SingleBitMask[c]); };
         auto dot = [&](uint16_t u, uint16_t v) { clip_map_dot(d, u, v, put); };
 #if defined(PC98_DOTS_SSE2)
         dot(d.bu, d.bv);
