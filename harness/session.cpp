@@ -156,16 +156,6 @@ std::vector<uint8_t> Session::read(FarPtr at, size_t n) const {
     return machine_.read_bytes(linear(at), n);
 }
 
-void Session::push(uint16_t word) {
-    // Machine::write16's bytes, with the addresses formed before either store.
-    const uint16_t sp = uint16_t(sp_ - 2);
-    sp_ = sp;
-    uint8_t* m = machine_.memory();
-    const uint32_t lo = linear({sp, host_segment_}), hi = linear({uint16_t(sp + 1), host_segment_});
-    m[lo] = uint8_t(word);
-    m[hi] = uint8_t(word >> 8);
-}
-
 uint16_t Session::push_return_address() {
     const uint16_t sp = uint16_t(sp_ - 4);
     const uint32_t at = linear({sp, host_segment_});

@@ -144,7 +144,16 @@ class Session {
     void write16(FarPtr at, uint16_t v) { machine_.write16(at, v); }
 
     // The host stack: SS is the host segment, SP starts at the top of the stack area.
-    void push(uint16_t word);
+    void push(uint16_t word) {
+        // As Machine::write16 stores it, the two addresses formed before either store.
+        const uint16_t sp = uint16_t(sp_ - 2);
+        const uint32_t lo = linear({sp, host_segment_}),
+                       hi = linear({uint16_t(sp + 1), host_segment_});
+        sp_ = sp;
+        uint8_t* m = machine_.memory();
+        m[lo] = uint8_t(word);
+        m[hi] = uint8_t(word >> 8);
+    }
     void push(FarPtr p); // segment word, then offset word
     uint16_t ss() const { return host_segment_; }
     uint16_t sp() const { return sp_; }

@@ -51,7 +51,8 @@ struct EntryPlan {
     const char* name = nullptr;
     const char* kinds = nullptr;
     char result = 'v';
-    bool prints = false; // a result, or an `@` argument
+    bool prints = false;   // a result, or an `@` argument
+    bool pointers = false; // a data literal or an `@` argument: host areas to set up
     std::string_view arg_names[9];
     OutKind out[9] = {};
 };
@@ -66,6 +67,7 @@ struct Plans {
             p.kinds = info.kinds;
             p.result = info.result;
             p.prints = info.result != 'v' || std::strchr(info.kinds, 'o') != nullptr;
+            p.pointers = std::strpbrk(info.kinds, "do") != nullptr;
             std::string_view names = info.arg_names;
             for (size_t k = 0, outs = 0; info.kinds[k] && k < 9; ++k) {
                 size_t sp = names.find(' ');
@@ -162,6 +164,29 @@ class Runner {
         const size_t mark = s_.host_mark();
         const uint16_t sp = s_.sp();
         FarPtr out_at[9];
+        if (!p.pointers) { // words only, the common call: straight onto the stack
+            for (unsigned k = 0; k < c.arg_count; ++k)
+                s_.push(uint16_t(a[k]));
+        } else {
+            push_with_areas(p, c, a, out_at);
+        }
+        sim::CallResult r = s_.far_call(code_segment_, offsets_[c.entry]);
+        if (r.ok && s_.sp() != sp) {
+            r.ok = false;
+            r.error = "the driver left the stack off by " +
+                      std::to_string(int(int16_t(uint16_t(sp - s_.sp())))) + " bytes";
+        }
+        s_.set_sp(sp);
+        if (!r.ok) check(r, c.line, p.name);
+        const size_t line_start = out_.results.size();
+        if (p.prints) result_line(p, r, c, out_at);
+        s_.host_release(mark);
+        if (observer_) observe(&c, line_start, r.ok);
+    }
+
+    // The arguments of a call with data literals or `@` pointers: each literal copied to a host
+    // area of its own, each `@` a zero-filled area, their far pointers pushed.
+    void push_with_areas(const EntryPlan& p, const Call& c, const uint32_t* a, FarPtr* out_at) {
         for (unsigned k = 0; k < c.arg_count; ++k) {
             switch (p.kinds[k]) {
             case 'd': {
@@ -180,18 +205,6 @@ class Runner {
                 break;
             }
         }
-        sim::CallResult r = s_.far_call(code_segment_, offsets_[c.entry]);
-        if (r.ok && s_.sp() != sp) {
-            r.ok = false;
-            r.error = "the driver left the stack off by " +
-                      std::to_string(int(int16_t(uint16_t(sp - s_.sp())))) + " bytes";
-        }
-        s_.set_sp(sp);
-        check(r, c.line, p.name);
-        const size_t line_start = out_.results.size();
-        if (p.prints) result_line(p, r, c, out_at);
-        s_.host_release(mark);
-        observe(&c, line_start, r.ok);
     }
 
     void result_line(const EntryPlan& p, const sim::CallResult& r, const Call& c,
