@@ -26,19 +26,24 @@ template <class Op> inline void write_pixel(DriverState& st, int16_t x, int16_t 
     if (uint16_t(x) >= uint16_t(detail::kScreenColumns) ||
         uint16_t(y) >= uint16_t(detail::kScreenRows))
         return;
-    const uint32_t offset = pixel_address(x, y);
     const uint8_t mask = SingleBitMask[x & 7];
+#if defined(PC98_REAL_MODE)
+    // The 16-bit image: each byte combined in place, (b AND keep) XOR mask, keep from the mode
+    // as a value (see put_offset_dots_t).
+    const uint16_t offset = pixel_address(x, y);
+    const uint8_t keep = uint8_t(~(mask & Op::template combine<uint8_t>(0xFF, 0xFF)));
+    detail::for_each_plane(st, st.PlaneSelect,
+                           [&](PlanePtr base) { base[offset].and_xor(keep, mask); });
+#else
+    // The planes' bases taken before the first byte is written: a plane byte may alias the
+    // platform record, which would otherwise be read again after every write.
+    const uint32_t offset = pixel_address(x, y);
     const uint8_t select = st.PlaneSelect;
-    if constexpr (kOneWriterBody) {
-        detail::for_each_plane(st, select, [&](PlanePtr base) { Op::apply(base[offset], mask); });
-    } else {
-        // The planes' bases taken before the first byte is written: a plane byte may alias the
-        // platform record, which would otherwise be read again after every write.
-        const Platform& pf = *st.platform;
-        const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
-        for (unsigned k = 0; k < 3; ++k)
-            if (select >> k & 1) Op::apply(base[k][offset], mask);
-    }
+    const Platform& pf = *st.platform;
+    const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
+    for (unsigned k = 0; k < 3; ++k)
+        if (select >> k & 1) Op::apply(base[k][offset], mask);
+#endif
 }
 } // namespace
 
