@@ -271,11 +271,12 @@ test('the single-file page opens from disk and draws the demo', { timeout: 12000
 
 // ---- Long runs, the worker and the module's memory ---------------------------------------------
 
-// A script of about `bytes` bytes whose filled ovals, each covering the screen, keep the runner
-// busy for a minute or more.
+// A script of about `bytes` bytes that keeps the runner busy for minutes: each call is a dot
+// grid of step 2 over the whole screen, 64,000 dots that all land, so no shortcut for work that
+// cannot be seen makes it quick.
 function heavyScript(bytes) {
   const head = 'open_display @ 2 @\nset_clip_window 0 0 639 399\n';
-  const call = 'oval_abs 320 200 16000 16000 1\n';
+  const call = 'draw_grid 2\n';
   return head + call.repeat(Math.ceil((bytes - head.length) / call.length));
 }
 
