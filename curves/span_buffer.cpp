@@ -1,6 +1,7 @@
 // The SpanBuffer: per-row left and right ends in the WorkBuffer, and its two drawing loops.
 #include "curves/curves.h"
 #include "pc98gfx/entries.h"
+#include "raster/line_walk.h"
 #include "raster/writers.h"
 
 namespace pc98::curves {
@@ -81,98 +82,40 @@ SpanRow span_buffer_row(const SpanBuffer& sb, uint16_t i) {
 }
 
 void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    // The true differences (no 16-bit wrap): ends up to 65535 apart walk the true line.
-    int32_t ax = x1, ay = y1, bx = x2, by = y2;
-    const int32_t adx = bx > ax ? bx - ax : ax - bx;
-    const int32_t ady = by > ay ? by - ay : ay - by;
-    // The walk adds points only to the rows held, so the steps before the first of them and
-    // after the last are skipped (the walk starts at its first held row with the state it has
-    // there): what is added is the same.
-    const bool skip = kSkipUnseen && fast_paths();
+    // The line walk of the raster writers (a 45-degree edge is walked as a y-major one, which
+    // steps at every row), on the true differences (no 16-bit wrap): ends up to 65535 apart walk
+    // the true line. The walk adds points only to the rows held, so the steps before the first
+    // of them and after the last are skipped (the walk starts at its first held row with the
+    // state it has there): what is added is the same.
     if (sb.row_count == 0) return;
-    const int32_t first = sb.first_row, last = sb.last_row;
-    if (adx == ady) {
-        const int32_t step = (bx - ax == by - ay) ? 1 : -1; // decided before the swap
-        if (by < ay) {
-            ax = x2;
-            ay = y2;
-            by = y1;
-        }
-        int32_t x = ax, y = ay, end = by;
-        if (skip && y < first) x += step * (first - y), y = first;
-        if (skip && end > last) end = last;
-        for (; y <= end; ++y, x += step)
-            span_buffer_add(sb, x, y);
-    } else if (adx > ady) {
-        if (ax > bx) {
-            ax = x2;
-            ay = y2;
-            bx = x1;
-            by = y1;
-        }
-        const int32_t ystep = ay <= by ? 1 : -1;
-        int32_t e = 2 * ady - adx;
-        int32_t x = ax, y = ay, end = bx;
-        // After k steps the walk has made m = (2 ady k + adx - 1) / (2 adx) row steps (rounded
-        // down); it reaches m row steps at k = (2 adx m - adx + 1) / (2 ady) (rounded up).
-        auto steps_to = [adx, ady](int32_t m) {
-            return int32_t((2 * int64_t(adx) * m - adx + 2 * int64_t(ady)) / (2 * ady));
-        };
+    const bool skip = kSkipUnseen && fast_paths();
+    const int32_t first = skip ? sb.first_row : INT16_MIN, last = skip ? sb.last_row : INT16_MAX;
+    const int32_t adx = x2 > x1 ? int32_t(x2) - x1 : int32_t(x1) - x2;
+    const int32_t ady = y2 > y1 ? int32_t(y2) - y1 : int32_t(y1) - y2;
+    auto none = [](uint32_t) {};
+    if (adx > ady) {
+        const bool swap = x1 > x2;
+        const int32_t ax = swap ? x2 : x1, ay = swap ? y2 : y1, bx = swap ? x1 : x2;
+        const int32_t by = swap ? y1 : y2;
+        int32_t lo = ax, hi = bx;
         if (skip) {
-            // Row steps to the first held row, and to the first row past the last.
-            const int32_t behind = ystep > 0 ? first - ay : ay - last;
-            const int32_t beyond = ystep > 0 ? last - ay + 1 : ay - first + 1;
-            if (behind > ady || beyond <= 0) return; // never reaches a held row
-            if (behind > 0) {
-                const int32_t k = steps_to(behind);
-                x = ax + k;
-                y = ay + ystep * behind;
-                e = int32_t(2 * int64_t(ady) * (k + 1) - adx - 2 * int64_t(adx) * behind);
-            }
-            if (beyond <= ady && ax + steps_to(beyond) - 1 < end) end = ax + steps_to(beyond) - 1;
+            // The held rows as a range of steps along x: the row steps the walk makes before
+            // the first held row and up to the last one, and the steps at which it makes them.
+            const int32_t before = ay <= by ? first - ay : ay - last;
+            const int32_t through = ay <= by ? last - ay : ay - first;
+            if (through < 0 || before > ady) return; // never reaches a held row
+            const raster::LineStepper s(adx, ady);
+            if (before > 0) lo = ax + s.first_step(before);
+            if (through < ady) hi = ax + s.first_step(through + 1) - 1;
         }
-        for (;;) {
-            span_buffer_add(sb, x, y);
-            if (x >= end) break;
-            ++x;
-            if (e <= 0) {
-                e += 2 * ady;
-            } else {
-                y += ystep;
-                e += 2 * ady - 2 * adx;
-            }
-        }
+        raster::walk_line(
+            ax, ay, bx, by, lo, hi, [&sb](int32_t x, int32_t y) { span_buffer_add(sb, x, y); },
+            none);
     } else {
-        if (ay > by) {
-            ax = x2;
-            ay = y2;
-            bx = x1;
-            by = y1;
-        }
-        const int32_t xstep = ax <= bx ? 1 : -1;
-        int32_t e = 2 * adx - ady;
-        int32_t x = ax, y = ay, end = by;
-        if (skip && end > last) end = last;
-        if (skip && y < first) {
-            if (by < first) return; // never reaches a held row
-            // k row steps make m = (2 adx k + ady - 1) / (2 ady) column steps (rounded down).
-            const int32_t k = first - ay;
-            const int64_t m = (2 * int64_t(adx) * k + ady - 1) / (2 * ady);
-            x = ax + xstep * int32_t(m);
-            y = first;
-            e = int32_t(2 * int64_t(adx) * (k + 1) - ady - 2 * int64_t(ady) * m);
-        }
-        for (;;) {
-            span_buffer_add(sb, x, y);
-            if (y >= end) break;
-            ++y;
-            if (e <= 0) {
-                e += 2 * adx;
-            } else {
-                x += xstep;
-                e += 2 * adx - 2 * ady;
-            }
-        }
+        const bool swap = y1 > y2;
+        raster::walk_line(
+            swap ? y2 : y1, swap ? x2 : x1, swap ? y1 : y2, swap ? x1 : x2, first, last,
+            [&sb](int32_t y, int32_t x) { span_buffer_add(sb, x, y); }, none);
     }
 }
 

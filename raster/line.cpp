@@ -14,6 +14,7 @@
 // without overflow.
 #include <array>
 
+#include "raster/line_walk.h"
 #include "raster/span.h"
 #include "raster/writers.h"
 
@@ -40,64 +41,18 @@ template <class T> inline void swap_values(T& a, T& b) {
     b = t;
 }
 
-// The x-major walk (dx > dy, or dx >= dy for dashed lines), x1 <= x2: calls plot(x, y) at each
-// of the dx + 1 positions in stepping order that lie in the screen's columns; no other position
-// can be on the screen. So a line whose ends lie far off the screen costs at most 640 steps, not
-// up to 65536. The state at the first column is computed, not stepped to: after k steps, with
-// q = k * dy (below 2^32), the minor coordinate has moved q / dx times, once more when
-// 2 (q mod dx) > dx, and the error term is 2 dy - dx + 2 (q mod dx), less 2 dx in that case.
-// skipped(k) hears how many positions were passed over (the dash pattern counts them).
+// The walks of raster/line_walk.h over the screen: the x-major one (x1 <= x2, dx >= dy) over
+// the screen's columns, the y-major one (y1 <= y2, dy >= dx) over its rows; no other position
+// can be on the screen. plot(x, y) is called at each position in stepping order, skipped(k) as
+// in walk_line.
 template <class Plot, class Skipped>
 void walk_x_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, Skipped&& skipped) {
-    if (x2 < 0 || x1 > kScreenColumns - 1) return;
-    const int32_t dx = x2 - x1, dy = abs32(y2 - y1), sy = y1 <= y2 ? 1 : -1;
-    int32_t e = 2 * dy - dx, y = y1, x = x1;
-    if (x1 < 0) { // then dx >= 1
-        const uint32_t k = uint32_t(-x1), q = k * uint32_t(dy), r = q % uint32_t(dx);
-        const bool once_more = 2 * r > uint32_t(dx);
-        y += sy * int32_t(q / uint32_t(dx) + (once_more ? 1 : 0));
-        e = 2 * dy - dx + 2 * int32_t(r) - (once_more ? 2 * dx : 0);
-        x = 0;
-        skipped(k);
-    }
-    const int32_t last = x2 < kScreenColumns - 1 ? x2 : kScreenColumns - 1;
-    plot(x, y);
-    for (++x; x <= last; ++x) {
-        if (e > 0) {
-            y += sy;
-            e += 2 * dy - 2 * dx;
-        } else {
-            e += 2 * dy;
-        }
-        plot(x, y);
-    }
+    walk_line(x1, y1, x2, y2, 0, kScreenColumns - 1, plot, skipped);
 }
-
-// The y-major walk, y1 <= y2: the same with the axes exchanged, over the screen's rows.
 template <class Plot, class Skipped>
 void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, Skipped&& skipped) {
-    if (y2 < 0 || y1 > kScreenRows - 1) return;
-    const int32_t dy = y2 - y1, dx = abs32(x2 - x1), sx = x1 <= x2 ? 1 : -1;
-    int32_t e = 2 * dx - dy, x = x1, y = y1;
-    if (y1 < 0) { // then dy >= 1
-        const uint32_t k = uint32_t(-y1), q = k * uint32_t(dx), r = q % uint32_t(dy);
-        const bool once_more = 2 * r > uint32_t(dy);
-        x += sx * int32_t(q / uint32_t(dy) + (once_more ? 1 : 0));
-        e = 2 * dx - dy + 2 * int32_t(r) - (once_more ? 2 * dy : 0);
-        y = 0;
-        skipped(k);
-    }
-    const int32_t last = y2 < kScreenRows - 1 ? y2 : kScreenRows - 1;
-    plot(x, y);
-    for (++y; y <= last; ++y) {
-        if (e > 0) {
-            x += sx;
-            e += 2 * dx - 2 * dy;
-        } else {
-            e += 2 * dx;
-        }
-        plot(x, y);
-    }
+    walk_line(
+        y1, x1, y2, x2, 0, kScreenRows - 1, [&](int32_t y, int32_t x) { plot(x, y); }, skipped);
 }
 
 // The fast x-major and y-major paths below give exactly the pixels of the walks above (the
@@ -106,6 +61,30 @@ void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, S
 // no branch on the error term. Each combines every pixel of the line exactly once into every
 // selected plane, and no pixel twice, so the order makes no difference in either mode.
 
+// The word in which x_major_line combines a run: 64 bits natively; 16 bits in the 16-bit image,
+// where one AND and one XOR of a word in place combine it into a plane.
+#if defined(PC98_REAL_MODE)
+using RunBits = uint16_t;
+#else
+using RunBits = uint64_t;
+#endif
+constexpr int32_t kRunBytes = sizeof(RunBits), kRunWidth = 8 * kRunBytes;
+constexpr RunBits kRunAll = RunBits(~RunBits{0});
+
+// Combines up to kRunWidth pixels of one row into every plane: bit kRunWidth - 1 - i of `bits`
+// is pixel i counted from the byte at offset (the screen's order, leftmost pixel in the high
+// bit of each byte). Bytes whose bits are all 0 keep their value in both modes.
+template <class Planes> void put_run(const Planes& planes, uint32_t offset, RunBits bits) {
+#if defined(PC98_REAL_MODE)
+    const uint16_t m = uint16_t(bits << 8 | bits >> 8); // the first byte at the lower address
+    const uint16_t keep = Planes::Op::keep(m);
+    for (unsigned k = 0; k < planes.size(); ++k)
+        planes.base[k].and_xor16(offset, keep, m);
+#else
+    planes.put_bits64(offset, bits);
+#endif
+}
+
 // x-major Bresenham, both ends on the screen, x1 < x2, dx > dy >= 1, sy = +1 or -1.
 //
 // The pixels of one row form a run. With e starting at 2dy - dx and the row stepping when e > 0,
@@ -113,10 +92,10 @@ void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, S
 // holds the steps s(r) to s(r + 1) - 1 (row 0 from step 0, row dy up to step dx). The walk
 // keeps floor(dx (2r + 1) / 2dy) as a quotient q and a remainder: from one row to the next
 // the numerator grows by 2dx, that is q by dx / dy and the remainder by 2dx mod 2dy, with one
-// carry at most. Each run is combined at once: its pixels as one mask of up to 64 bits, from
-// the byte of its first pixel on, within the row (a run near the right edge takes the word of
-// the row's last eight bytes). A run is at most dx / dy + 1 pixels long, so it fits such a
-// mask when dx / dy <= 56; longer runs are written as spans.
+// carry at most. Each run is combined at once: its pixels as one mask of a run word
+// (kRunWidth bits), from the byte of its first pixel on, within the row (a run near the right
+// edge takes the row's last word). A run is at most dx / dy + 1 pixels long, so it fits such a
+// mask when dx / dy <= kRunWidth - 8; longer runs are written as spans.
 template <class Planes>
 void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t x2, int32_t dx, int32_t dy,
                   int32_t sy) {
@@ -126,22 +105,21 @@ void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t x2, int32
     int32_t row = RowOffsetTable[y1];
     const int32_t row_step = sy * kRowBytes;
     int32_t first = x1; // the first pixel of the current row's run
-    auto run = [&](int32_t last) {
-        if (quotient_step > 56) {
+    for (int32_t r = 0;; ++r) {
+        // The last pixel of row r is step s(r + 1) - 1 = q, of the last row x2.
+        const int32_t last = r < dy ? x1 + q : x2;
+        if (quotient_step > kRunWidth - 8) {
             for (unsigned k = 0; k < planes.size(); ++k)
                 detail::span_bytes<FollowMode<typename Planes::Op>>(
                     planes.base[k] + row, uint32_t(first), uint32_t(last));
-            return;
+        } else {
+            int32_t byte = first >> 3;
+            if (byte > kRowBytes - kRunBytes) byte = kRowBytes - kRunBytes;
+            const int32_t a = first - 8 * byte, b = last - 8 * byte; // 0 <= a <= b < kRunWidth
+            put_run(planes, uint32_t(row + byte),
+                    RunBits(RunBits(kRunAll >> a) & RunBits(kRunAll << (kRunWidth - 1 - b))));
         }
-        int32_t byte = first >> 3;
-        if (byte > kRowBytes - 8) byte = kRowBytes - 8;
-        const int32_t a = first - 8 * byte, b = last - 8 * byte; // 0 <= a <= b <= 63
-        const uint64_t bits = (~uint64_t{0} >> a) & (~uint64_t{0} << (63 - b));
-        planes.put_bits64(uint32_t(row + byte), bits);
-    };
-    for (int32_t r = 0; r < dy; ++r) {
-        const int32_t last = x1 + q; // the last pixel of row r is step s(r + 1) - 1 = q
-        run(last);
+        if (r == dy) return;
         first = last + 1;
         row += row_step;
         // The next quotient and remainder, the carry taken without a branch: `borrow` is -1
@@ -151,7 +129,6 @@ void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t x2, int32
         remainder += borrow & denominator;
         q += quotient_step + 1 + borrow;
     }
-    run(x2);
 }
 
 // y-major Bresenham, both ends on the screen, y1 < y2, dy > dx >= 1, sx = +1 or -1: one pixel
@@ -191,6 +168,26 @@ void y_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t dx, int32
         plot(rb + kRowBytes, xb);
     }
 }
+
+#if defined(PC98_REAL_MODE)
+// y-major Bresenham in the 16-bit image, both ends on the screen, y1 < y2, dy > dx >= 1: one
+// pixel per row, the column stepped by the LineStepper, the pixel combined into every plane
+// with one AND and one XOR in place. (The native build takes y_major_line.)
+template <class Planes>
+void y_major_steps(const Planes planes, int32_t x, int32_t y1, int32_t dx, int32_t dy, int32_t sx) {
+    LineStepper s(dy, dx);
+    int32_t row = RowOffsetTable[y1];
+    for (int32_t n = dy;; --n) {
+        const uint8_t m = SingleBitMask[x & 7];
+        const uint8_t keep = Planes::Op::keep(m);
+        for (unsigned k = 0; k < planes.size(); ++k)
+            planes.base[k][uint32_t(row + (x >> 3))].and_xor(keep, m);
+        if (n == 0) return;
+        row += kRowBytes;
+        if (s.step()) x += sx;
+    }
+}
+#endif
 
 // n pixels from (x, y), each one row down and sx columns beside the last, in one plane; all on
 // the screen.
@@ -279,7 +276,8 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         return;
     }
 
-    const bool inside = on_screen(x1, y1) && on_screen(x2, y2);
+    // With the fast paths off (a test's oracle), every such line takes the walk.
+    const bool inside = on_screen(x1, y1) && on_screen(x2, y2) && fast_paths();
     if (dx > dy) { // x-major Bresenham
         if (x1 > x2) swap_values(x1, x2), swap_values(y1, y2);
         if (inside) {
@@ -294,8 +292,13 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (y1 > y2) swap_values(x1, x2), swap_values(y1, y2);
         if (inside) {
             const int32_t sx = x1 <= x2 ? 1 : -1;
-            detail::with_planes<Op>(
-                st, select, [&](const auto& planes) { y_major_line(planes, x1, y1, dx, dy, sx); });
+            detail::with_planes<Op>(st, select, [&](const auto& planes) {
+#if defined(PC98_REAL_MODE)
+                y_major_steps(planes, x1, y1, dx, dy, sx);
+#else
+                y_major_line(planes, x1, y1, dx, dy, sx);
+#endif
+            });
         } else {
             walk_y_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select}, [](uint32_t) {});
         }

@@ -55,11 +55,15 @@ struct ModeValueOp {
     // 1 in OR mode, 0 in XOR mode; or_bits is k of the formula as a byte.
     static unsigned or_mode() { return 1u - unsigned(real_image_state.WriteMode); }
     static uint8_t or_bits() { return uint8_t(0u - or_mode()); }
-    template <class W> static W combine(W b, W m) {
+    // The bits of b that combining the pattern m keeps: NOT m in OR mode, all in XOR mode.
+    template <class W> static W keep(W m) {
         const W k = W(W(0) - W(or_mode()));
-        return W(W(b & W(~W(m & k))) ^ m);
+        return W(~W(m & k));
     }
-    template <class B> static void apply(B&& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+    template <class W> static W combine(W b, W m) { return W(W(b & keep(m)) ^ m); }
+    // A plane byte is combined in place, a byte of the image's own memory by value.
+    static void apply(const MemByte& b, uint8_t m) { b.and_xor(keep(m), m); }
+    static void apply(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
 };
 struct OrOp : ModeValueOp {};
 struct XorOp : ModeValueOp {};
