@@ -1,21 +1,18 @@
 // The line paths of the real image against their plain form: every line of a table, drawn by the
 // image on the emulated 386 and by the native build with its fast paths off (the plain walk),
-// gives the same planes and state, in both write modes and for one to three planes. The table
-// covers each octant, slopes near 0, 1/2, 1 and 2, the run lengths where the image's x-major
-// path changes from word masks to spans, runs across byte and word boundaries and at the right
-// edge of a row, single pixels, and lines clipped at the screen's edges; dashed lines as well.
-// Skipped when the build has no real image or no emulated CPU.
-#include <algorithm>
+// gives the same planes and state, over pseudo-random planes, in both write modes and for one to
+// three planes. The table covers each octant, slopes near 0, 1/2, 1 and 2, the run lengths where
+// the image's x-major path changes from word masks to spans, runs across byte and word
+// boundaries and at the right edge of a row, single pixels, and lines clipped at the screen's
+// edges; dashed lines as well. Skipped when the build has no real image or no emulated CPU.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "harness/x86_engine.h"
-#include "support/plain_paths.h"
-#include "support/state_text.h"
+#include "support/x86_parity.h"
 
-namespace pc98::sim {
+namespace pc98::testing {
 namespace {
 
 struct Line {
@@ -69,84 +66,35 @@ std::vector<Line> line_table() {
     return t;
 }
 
-constexpr int kScreenBytes = kPlaneRowBytes * ScreenHeight;
+class LineParity : public ::testing::TestWithParam<const char*> {};
 
-// Where the planes of two sessions first differ, or "" when they agree.
-std::string plane_difference(const Session& a, const Session& b) {
-    for (unsigned k = 0; k < 3; ++k)
-        for (int i = 0; i < kScreenBytes; ++i)
-            if (a.plane(k)[i] != b.plane(k)[i])
-                return "plane " + std::to_string(k) + ", row " +
-                       std::to_string(i / kPlaneRowBytes) + ", byte " +
-                       std::to_string(i % kPlaneRowBytes) + ": native " +
-                       std::to_string(a.plane(k)[i]) + ", image " + std::to_string(b.plane(k)[i]);
-    return "";
-}
-
-class ImageLines : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(ImageLines, DrawAsThePlainWalk) {
-    X86Options o;
-    ASSERT_TRUE(x86_options_for(GetParam(), o));
+TEST_P(LineParity, SolidAndDashedLinesAsNative) {
     std::string why;
-    auto x86 = make_x86_engine(o, &why);
-    if (!x86) GTEST_SKIP() << why;
-
+    auto engine = X86Parity::engine(GetParam(), why);
+    if (!engine) GTEST_SKIP() << why;
+    X86Parity p(engine);
+    p.fill_planes(3);
+    // Logical units are screen pixels; the window reaches 1000 beyond every edge.
+    ASSERT_TRUE(p.call("set_clip_window", {-1000, -1000, 1639, 1399}));
+    ASSERT_TRUE(p.call("set_origin", {-1000, -1000}));
     const std::vector<Line> lines = line_table();
     for (const char* mode : {"set_or_mode", "set_xor_mode"}) {
+        ASSERT_TRUE(p.call(mode, {}));
         for (int colour : {1, 6, 7}) {
-            SessionOptions on;
-            on.engine = x86;
-            Session native, real(on);
-            native.init_driver(0xA55A);
-            ASSERT_TRUE(real.init_driver(0xA55A).call.ok);
-            auto both = [&](std::string_view entry, const std::vector<Arg>& args) {
-                {
-                    PlainPaths plain;
-                    native.call(Session::entry_number(entry), args);
-                }
-                const CallResult r = real.call(Session::entry_number(entry), args);
-                ASSERT_TRUE(r.ok) << entry << ": " << r.error;
-            };
-            // Both hosts hand out the same areas in the same order.
-            const FarPtr ws = native.host_alloc(2), status = native.host_alloc(1);
-            ASSERT_TRUE(real.host_alloc(2) == ws && real.host_alloc(1) == status);
-            both("open_display", {ws, 1, status});
-            // Logical units are screen pixels; the window reaches 1000 beyond every edge.
-            both("set_clip_window", {-1000, -1000, 1639, 1399});
-            both("set_origin", {-1000, -1000});
-            both(mode, {});
-            both("set_color", {colour});
-            for (const char* entry : {"line_abs", "dashed_line_abs"}) {
+            ASSERT_TRUE(p.call("set_color", {colour}));
+            for (const char* entry : {"line_abs", "dashed_line_abs"})
                 for (const Line& l : lines) {
-                    both(entry, {l.x1, l.y1, l.x2, l.y2});
-                    const std::string where =
-                        std::string(mode) + ", colour " + std::to_string(colour) + ", " + entry +
-                        " " + std::to_string(l.x1) + " " + std::to_string(l.y1) + " " +
-                        std::to_string(l.x2) + " " + std::to_string(l.y2);
-                    ASSERT_EQ(plane_difference(native, real), "") << where;
-                    ASSERT_EQ(testing::state_text(native.state()),
-                              testing::state_text(real.state()))
-                        << where;
+                    ASSERT_TRUE(p.call(entry, {l.x1, l.y1, l.x2, l.y2}));
+                    ASSERT_EQ(p.difference(), "")
+                        << mode << " colour " << colour << " " << entry << " " << l.x1 << " "
+                        << l.y1 << " " << l.x2 << " " << l.y2;
                 }
-            }
-            // The table drew something (in XOR mode some of it is drawn twice).
-            const uint8_t* p = real.plane(colour == 6 ? 1 : 0);
-            EXPECT_NE(std::count(p, p + kScreenBytes, 0), kScreenBytes)
-                << mode << ", colour " << colour;
         }
     }
 }
 
-std::string engine_test_name(const ::testing::TestParamInfo<const char*>& p) {
-    std::string n = p.param;
-    for (char& c : n)
-        if (c == '-') c = '_';
-    return n;
-}
-
-INSTANTIATE_TEST_SUITE_P(X86Engine, ImageLines, ::testing::ValuesIn(kX86EngineNames),
-                         engine_test_name);
+INSTANTIATE_TEST_SUITE_P(X86Engine, LineParity, ::testing::ValuesIn(sim::kX86EngineNames),
+                         x86_engine_test_name);
 
 } // namespace
-} // namespace pc98::sim
+} // namespace pc98::testing
