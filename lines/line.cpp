@@ -18,24 +18,12 @@ void line_rel(DriverState& st, int16_t dx, int16_t dy) {
     // An inverted window admits no point. The fast paths below would otherwise let through a
     // line whose clamped ends are out of order.
     if (w.xmin > w.xmax || w.ymin > w.ymax) return;
-    if (dx == 0) { // vertical: clip by comparison and clamping alone
-        if (s.x1 < w.xmin || s.x1 > w.xmax) return;
-        if (s.y1 > s.y2) {
-            const int16_t t = s.y1;
-            s.y1 = s.y2, s.y2 = t;
-        }
-        if (s.y1 > w.ymax || s.y2 < w.ymin) return;
-        if (s.y1 < w.ymin) s.y1 = w.ymin;
-        if (s.y2 > w.ymax) s.y2 = w.ymax;
-    } else if (dy == 0) { // horizontal
-        if (s.y1 < w.ymin || s.y1 > w.ymax) return;
-        if (s.x1 > s.x2) {
-            const int16_t t = s.x1;
-            s.x1 = s.x2, s.x2 = t;
-        }
-        if (s.x1 > w.xmax || s.x2 < w.xmin) return;
-        if (s.x1 < w.xmin) s.x1 = w.xmin;
-        if (s.x2 > w.xmax) s.x2 = w.xmax;
+    // Axis-parallel lines clip by comparison and clamping alone.
+    using lines::detail::clip_run;
+    if (dx == 0) {
+        if (!clip_run(s.x1, w.xmin, w.xmax, s.y1, s.y2, w.ymin, w.ymax)) return;
+    } else if (dy == 0) {
+        if (!clip_run(s.y1, w.ymin, w.ymax, s.x1, s.x2, w.xmin, w.xmax)) return;
     } else if (!lines::detail::clip_segment(w, s)) {
         return;
     }
