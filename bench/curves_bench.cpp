@@ -21,8 +21,8 @@ struct Counts {
 };
 Counts g_counts;
 
-// The OR writers with raster_line, raster_spans (the span lists of filled shapes) and put_point
-// counting what they draw.
+// The OR writers with raster_line, raster_span_pairs (the span lists of filled circles) and
+// put_point counting what they draw.
 const pc98::Writers& counting_writers() {
     static const pc98::Writers table = [] {
         pc98::Writers w = pc98::kOrWriters;
@@ -32,12 +32,14 @@ const pc98::Writers& counting_writers() {
             g_counts.pixels += (dx > dy ? dx : dy) + 1;
             pc98::kOrWriters.raster_line(st, x1, y1, x2, y2);
         };
-        w.raster_spans = [](pc98::DriverState& st, const pc98::Span* spans, uint16_t n) {
-            for (uint16_t i = 0; i < n; ++i) {
-                ++g_counts.spans;
-                g_counts.pixels += spans[i].x2 - spans[i].x1 + 1;
-            }
-            pc98::kOrWriters.raster_spans(st, spans, n);
+        w.raster_span_pairs = [](pc98::DriverState& st, const pc98::SpanPair* pairs, uint16_t n) {
+            for (uint16_t i = 0; i < n; ++i)
+                for (const int16_t y : {pairs[i].y1, pairs[i].y2})
+                    if (y >= 0 && y <= pc98::ScreenMaxY) {
+                        ++g_counts.spans;
+                        g_counts.pixels += pairs[i].x2 - pairs[i].x1 + 1;
+                    }
+            pc98::kOrWriters.raster_span_pairs(st, pairs, n);
         };
         w.put_point = [](pc98::DriverState& st, int16_t x, int16_t y) {
             ++g_counts.spans;

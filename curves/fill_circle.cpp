@@ -26,22 +26,31 @@ void fill_row_pair(DriverState& st, int16_t x, int16_t y, int16_t w, int16_t t) 
 }
 
 namespace {
-// fill_circle as a list of screen spans, after its window test. Each pair's two line_abs calls
-// are done here as far as line_rel's horizontal path takes them: the row tested against the
-// window, the ends ordered, tested and clamped, mapped and ordered again. The screen spans are
-// then drawn as one list through raster_spans, which is the span path of raster_line for each; the
-// order of the spans has no visible effect in either mode. A one-pixel span is what line_abs draws
-// by put_point. CurrentPosition ends where the last line_abs call leaves it, at the unclipped right
-// end of the upper span of the stepper's last pair.
+// fill_circle as a list of screen row pairs, after its window test. Each pair's two line_abs calls
+// are done here as far as line_rel's horizontal path takes them: each row tested against the
+// window, the ends ordered, tested and clamped, mapped and ordered again (the same for both rows).
+// The pairs are then drawn as one list through raster_span_pairs, which is the span path of
+// raster_line for each span; the order of the spans has no visible effect in either mode. A
+// one-pixel span is what line_abs draws by put_point. CurrentPosition ends where the last line_abs
+// call leaves it, at the unclipped right end of the upper span of the stepper's last pair.
 void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
     const Window16 w = st.ClipWindow;
     const uint16_t z = st.ZoomFactor;
     const bool zoom1 = z == 1;
     // An inverted window admits no point (line_rel draws nothing for it).
     const bool open = w.xmin <= w.xmax && w.ymin <= w.ymax;
-    constexpr uint16_t kBatch = 32;
-    Span spans[kBatch];
+    constexpr uint16_t kBatch = 16;
+    SpanPair pairs[kBatch];
     uint16_t n = 0;
+    auto push = [&](int16_t left, int16_t right, int16_t below, int16_t above) {
+        pairs[n++] = {left, right, below, above};
+        if (n == kBatch) {
+            raster_span_pairs(st, pairs, n);
+            n = 0;
+        }
+    };
+    // A row left out of a pair: the writer drops rows off the screen.
+    constexpr int16_t kNoRow = -1;
     auto order = [](int16_t& a, int16_t& b) {
         if (a > b) {
             const int16_t t = a;
@@ -55,19 +64,21 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
         if (!zoom1) u = state::scale_entry(st, u);
         return wrap16(int32_t(u) + origin);
     };
-    auto span = [&](int16_t left, int16_t right, int16_t row) {
-        if (row < w.ymin || row > w.ymax) return;
+    // The spans left..right of the rows below and above (each only when `with_*`), clipped and
+    // mapped as line_rel does.
+    auto clipped = [&](int16_t left, int16_t right, int16_t below, bool with_below, int16_t above,
+                       bool with_above) {
+        with_below = with_below && below >= w.ymin && below <= w.ymax;
+        with_above = with_above && above >= w.ymin && above <= w.ymax;
+        if (!with_below && !with_above) return;
         order(left, right);
         if (left > w.xmax || right < w.xmin) return;
         if (left < w.xmin) left = w.xmin;
         if (right > w.xmax) right = w.xmax;
         int16_t a = map(left, w.xmin, st.Origin.x), b = map(right, w.xmin, st.Origin.x);
         order(a, b);
-        spans[n++] = {a, b, map(row, w.ymin, st.Origin.y)};
-        if (n == kBatch) {
-            raster_spans(st, spans, n);
-            n = 0;
-        }
+        push(a, b, with_below ? map(below, w.ymin, st.Origin.y) : kNoRow,
+             with_above ? map(above, w.ymin, st.Origin.y) : kNoRow);
     };
     // Half width and row offset in logical units: the pixel counts scaled by the zoom factor,
     // low 16 bits of the unsigned products, as fill_row_pair does.
@@ -83,19 +94,18 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
                         int32_t(x) + r + ox <= ScreenMaxX && int32_t(y) + r + oy <= ScreenMaxY;
     // Only the rows that can land, each half of the circle on its own: the row offsets whose
     // rows lie in the window and (at zoom 1) map onto the screen. At most 400 rows a half land at
-    // zoom 1, so the work is bounded by the screen whatever the radius and centre.
+    // zoom 1, so the work is bounded by the screen whatever the radius and centre. Every row
+    // can land when the rows y - r to y + r lie in the window and map onto the screen.
     Ranges halves[2];
     bool whole = true; // every row of both halves can land
-    // Every row lands when the rows y - r to y + r lie in the window and map onto the screen.
-    const bool rows_land = int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax &&
-                           int32_t(y) - r + oy >= 0 && int32_t(y) + r + oy <= ScreenMaxY;
-    if (!inside && open && !rows_land) {
-        const Ranges landing = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, zoom1);
+    if (kSkipUnseen && zoom1 && open && !inside &&
+        !(int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax && int32_t(y) - r + oy >= 0 &&
+          int32_t(y) + r + oy <= ScreenMaxY)) {
+        const Ranges landing = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, true);
         for (int h = 0; h < 2; ++h) {
             halves[h] = landing_offsets(landing, y, h == 0 ? 1 : -1, 0, r);
             whole = whole && halves[h].n == 1 && halves[h].at[0].lo == 0 && halves[h].at[0].hi == r;
         }
-        if (!kSkipUnseen || !zoom1) whole = true; // at zoom factors above 1 the rows are scaled
     }
     // The stepper's last pair, for CurrentPosition.
     int16_t last_half = 0, last_t = 0;
@@ -103,13 +113,7 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
         const int16_t sx = int16_t(x + ox), sy = int16_t(y + oy);
         auto pair = [&](int16_t half, int16_t t) {
             last_half = half, last_t = t;
-            const int16_t left = int16_t(sx - half), right = int16_t(sx + half);
-            spans[n] = {left, right, int16_t(sy + t)};
-            spans[n + 1] = {left, right, int16_t(sy - t)};
-            if ((n += 2) == kBatch) {
-                raster_spans(st, spans, n);
-                n = 0;
-            }
+            push(int16_t(sx - half), int16_t(sx + half), int16_t(sy + t), int16_t(sy - t));
         };
         circle_stepper(
             r, [&](int16_t a, int16_t b) { pair(b, a); },
@@ -118,26 +122,24 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
         auto pair = [&](uint16_t half, uint16_t t) {
             const int16_t hw = scaled(half), tt = scaled(t);
             last_half = hw, last_t = tt;
-            const int16_t left = sub16(x, hw), right = add16(x, hw);
-            span(left, right, add16(y, tt));
-            span(left, right, sub16(y, tt));
+            clipped(sub16(x, hw), add16(x, hw), add16(y, tt), true, sub16(y, tt), true);
         };
         circle_stepper(
             r, [&](int16_t a, int16_t b) { pair(uint16_t(b), uint16_t(a)); },
             [&](int16_t a, int16_t b) { pair(uint16_t(a), uint16_t(b)); });
-    } else if (open) {
+    } else if (kSkipUnseen && open) {
         const CircleRows rows = circle_rows(r);
         last_half = rows.split, last_t = rows.last_t;
         for (int h = 0; h < 2; ++h)
             for (uint8_t i = 0; i < halves[h].n; ++i)
                 for_circle_rows(rows, halves[h].at[i].lo, halves[h].at[i].hi,
                                 [&](int32_t t, uint16_t half) {
-                                    const int16_t tt = int16_t(t);
-                                    span(sub16(x, int16_t(half)), add16(x, int16_t(half)),
-                                         h == 0 ? add16(y, tt) : sub16(y, tt));
+                                    const int16_t tt = int16_t(t), hw = int16_t(half);
+                                    clipped(sub16(x, hw), add16(x, hw), add16(y, tt), h == 0,
+                                            sub16(y, tt), h == 1);
                                 });
     }
-    if (n != 0) raster_spans(st, spans, n);
+    if (n != 0) raster_span_pairs(st, pairs, n);
     if (!open) {
         // Nothing drawn; CurrentPosition as the line_abs calls leave it all the same.
         const CircleRows rows = circle_rows(r);

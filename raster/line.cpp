@@ -1,6 +1,5 @@
 // raster_line and raster_dashed_line: straight runs of pixels between two screen pixels, both
-// ends included, in the planes of PlaneSelect, combined by the write mode; and raster_spans,
-// raster_line's span path for a list of spans.
+// ends included, in the planes of PlaneSelect, combined by the write mode.
 //
 // raster_line has one path per kind of line: a span written a byte (or wide word) at a time, a
 // column run stepping 80 bytes per row, a 45-degree run without an error term, and x-major and
@@ -305,39 +304,6 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
     }
 }
 
-template <class Op> void raster_spans_t(DriverState& st, const Span* spans, uint16_t n) {
-    const uint8_t select = uint8_t(st.PlaneSelect & 7);
-    if (select == 0) return;
-    // The span path of raster_line for each span, with the planes chosen once for the list: the
-    // order of the planes has no visible effect. A span is combined in pieces of up to 64
-    // pixels, each as one mask from the byte of its first pixel on, within the row (a piece
-    // near the right edge takes the word of the row's last eight bytes); the pieces cover
-    // disjoint bytes, so each byte of the span is combined once.
-    // The planes and the list are taken by value: plane bytes may alias anything, so values
-    // reached by reference would be loaded again after every word written.
-    detail::with_planes<Op>(st, select, [spans, n](const auto planes) {
-        for (uint16_t i = 0; i < n; ++i) {
-            int32_t x1 = spans[i].x1, x2 = spans[i].x2;
-            const int32_t y = spans[i].y;
-            if (y < 0 || y >= kScreenRows) continue;
-            if (x1 < 0) x1 = 0;
-            if (x2 > kScreenColumns - 1) x2 = kScreenColumns - 1;
-            if (x1 > x2) continue;
-            const int32_t row = RowOffsetTable[y];
-            for (;;) {
-                int32_t byte = x1 >> 3;
-                if (byte > kRowBytes - 8) byte = kRowBytes - 8;
-                const int32_t a = x1 - 8 * byte, b = x2 - 8 * byte; // 0 <= a <= 63
-                const int32_t last = b < 63 ? b : 63;
-                planes.put_bits64(uint32_t(row + byte),
-                                  (~uint64_t{0} >> a) & (~uint64_t{0} << (63 - last)));
-                if (b <= 63) break;
-                x1 = 8 * byte + 64;
-            }
-        }
-    });
-}
-
 template <class Op>
 void raster_dashed_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
                           int16_t y2_in) {
@@ -364,8 +330,6 @@ void raster_dashed_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t
 
 template void raster_line_t<OrOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
 template void raster_line_t<XorOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
-template void raster_spans_t<OrOp>(DriverState&, const Span*, uint16_t);
-template void raster_spans_t<XorOp>(DriverState&, const Span*, uint16_t);
 template void raster_dashed_line_t<OrOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
 template void raster_dashed_line_t<XorOp>(DriverState&, int16_t, int16_t, int16_t, int16_t);
 

@@ -1,8 +1,9 @@
 // Raster engine: the writers with a fixed combining operation, and band capture helpers.
 //
-// The ten mode-following writers (put_point, put_pixel, put_offset_dots, raster_line, raster_spans,
-// raster_dashed_line, raster_fill_rect, draw_char_cell, draw_char_run, blit_rows) are in
-// raster/writers.h, implemented in raster/pixel.cpp, raster/line.cpp, raster/rect.cpp and text/;
+// The ten mode-following writers (put_point, put_pixel, put_offset_dots, raster_line,
+// raster_span_pairs, raster_dashed_line, raster_fill_rect, draw_char_cell, draw_char_run,
+// blit_rows) are in raster/writers.h, implemented in raster/pixel.cpp, raster/line.cpp,
+// raster/span_pairs.cpp, raster/rect.cpp and text/;
 // the constant tables and pixel_address in raster/tables.h. The rectangle entries clear_rect,
 // fill_rect and invert_rect are in raster/rect.cpp.
 //

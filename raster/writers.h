@@ -17,7 +17,7 @@
 //   plot_points, plot_cp_offset (oval outlines)
 //     +- put_pixel                            -> put_pixel_t
 //     +- put_offset_dots (lists at zoom 1)    -> put_offset_dots_t
-//   fill_circle (curves/fill_circle.cpp)      -> raster_spans_t (span lists), or line_abs
+//   fill_circle (curves/fill_circle.cpp)      -> raster_span_pairs_t (row pairs), or line_abs
 //   span_buffer_draw_* (curves/span_buffer.cpp) -> raster_line (one row each)
 //   clear_rect, fill_rect, invert_rect (raster/rect.cpp; fill_rect also for axis-parallel wide
 //     lines, invert_rect for the crosshair cursor)
@@ -114,9 +114,9 @@ struct OffsetDots {
     uint16_t ox, oy;        // the Origin
 };
 
-// One horizontal span in screen pixels: columns x1 to x2 of row y.
-struct Span {
-    int16_t x1, x2, y;
+// Two horizontal spans of the same columns in screen pixels: columns x1 to x2 of rows y1 and y2.
+struct SpanPair {
+    int16_t x1, x2, y1, y2;
 };
 
 struct Writers {
@@ -126,9 +126,9 @@ struct Writers {
     // same dots as put_pixel for each in turn.
     void (*put_offset_dots)(DriverState&, const OffsetDots& dots);
     void (*raster_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-    // raster_line(x1, y, x2, y) for each of n spans (x1 <= x2) in turn: the form for the many
-    // short spans of a filled shape.
-    void (*raster_spans)(DriverState&, const Span* spans, uint16_t n);
+    // raster_line(x1, y1, x2, y1) and raster_line(x1, y2, x2, y2) for each of n pairs (x1 <= x2)
+    // in turn: the form for the many short row pairs of a filled circle.
+    void (*raster_span_pairs)(DriverState&, const SpanPair* pairs, uint16_t n);
     void (*raster_dashed_line)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     void (*raster_fill_rect)(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
     void (*draw_char_cell)(DriverState&, uint8_t code, int16_t sx, int16_t sy);
@@ -143,7 +143,7 @@ template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_offset_dots_t(DriverState&, const OffsetDots& dots);
 template <class Op>
 void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-template <class Op> void raster_spans_t(DriverState&, const Span* spans, uint16_t n);
+template <class Op> void raster_span_pairs_t(DriverState&, const SpanPair* pairs, uint16_t n);
 template <class Op>
 void raster_dashed_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op>
@@ -171,8 +171,8 @@ inline void put_offset_dots(DriverState& st, const OffsetDots& dots) {
 inline void raster_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     st.writers->raster_line(st, x1, y1, x2, y2);
 }
-inline void raster_spans(DriverState& st, const Span* spans, uint16_t n) {
-    st.writers->raster_spans(st, spans, n);
+inline void raster_span_pairs(DriverState& st, const SpanPair* pairs, uint16_t n) {
+    st.writers->raster_span_pairs(st, pairs, n);
 }
 inline void raster_dashed_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     st.writers->raster_dashed_line(st, x1, y1, x2, y2);

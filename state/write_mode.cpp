@@ -19,7 +19,7 @@ template <class Op> constexpr Writers make_writers() {
     return Writers{
         &raster::put_pixel_t<Op>,        &raster::put_pixel_t<Op>,
         &raster::put_offset_dots_t<Op>,  &raster::raster_line_t<Op>,
-        &raster::raster_spans_t<Op>,     &raster::raster_dashed_line_t<Op>,
+        &raster::raster_span_pairs_t<Op>, &raster::raster_dashed_line_t<Op>,
         &raster::raster_fill_rect_t<Op>, &text::draw_char_cell_t<Op>,
         &text::draw_char_run_t<Op>,      &text::blit_rows_t<Op>,
     };

@@ -36,13 +36,15 @@ inline const Writers& recording_writers() {
             recorded_lines().push_back({x1, y1, x2, y2});
             kOrWriters.raster_line(st, x1, y1, x2, y2);
         };
-        // A list of spans (fill_circle's unclipped circles) stands for the raster_line calls of
-        // the line_abs calls it replaces; a one-pixel span is what line_abs draws by put_point.
-        w.raster_spans = [](DriverState& st, const Span* spans, uint16_t n) {
+        // A list of row pairs (fill_circle's span lists) stands for the raster_line calls of
+        // the line_abs calls it replaces, rows off the screen left out; a one-pixel span is what
+        // line_abs draws by put_point.
+        w.raster_span_pairs = [](DriverState& st, const SpanPair* pairs, uint16_t n) {
             for (uint16_t i = 0; i < n; ++i)
-                if (spans[i].x1 != spans[i].x2)
-                    recorded_lines().push_back({spans[i].x1, spans[i].y, spans[i].x2, spans[i].y});
-            kOrWriters.raster_spans(st, spans, n);
+                for (const int16_t y : {pairs[i].y1, pairs[i].y2})
+                    if (pairs[i].x1 != pairs[i].x2 && y >= 0 && y <= ScreenMaxY)
+                        recorded_lines().push_back({pairs[i].x1, y, pairs[i].x2, y});
+            kOrWriters.raster_span_pairs(st, pairs, n);
         };
         return w;
     }();

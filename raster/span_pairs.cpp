@@ -1,0 +1,68 @@
+// raster_span_pairs: the row pairs of filled circles, two spans of the same columns at a time.
+#include <type_traits>
+
+#include "raster/span.h"
+#include "raster/tables.h"
+#include "raster/writers.h"
+
+namespace pc98::raster {
+
+template <class Op> void raster_span_pairs_t(DriverState& st, const SpanPair* pairs, uint16_t n) {
+    using detail::kRowBytes;
+    using detail::kScreenColumns;
+    using detail::kScreenRows;
+    const uint8_t select = uint8_t(st.PlaneSelect & 7);
+    if (select == 0) return;
+    // The planes and the list are taken by value: plane bytes may alias anything, so values
+    // reached by reference would be loaded again after every word written.
+    detail::with_planes<Op>(st, select, [pairs, n](const auto planes) {
+        for (uint16_t i = 0; i < n; ++i) {
+            int32_t x1 = pairs[i].x1, x2 = pairs[i].x2;
+            if (x1 < 0) x1 = 0;
+            if (x2 > kScreenColumns - 1) x2 = kScreenColumns - 1;
+            if (x1 > x2) continue;
+            const int32_t y1 = pairs[i].y1, y2 = pairs[i].y2;
+            bool first = y1 >= 0 && y1 < kScreenRows, second = y2 >= 0 && y2 < kScreenRows;
+            // One row twice: OR mode draws it once, XOR mode not at all (the two passes cancel).
+            // With one body for both modes (the 16-bit image) it is drawn twice.
+            if (!kOneWriterBody && y1 == y2) {
+                if (std::is_same_v<Op, XorOp>) first = false;
+                second = false;
+            }
+            const int32_t row1 = first ? RowOffsetTable[y1] : 0;
+            const int32_t row2 = second ? RowOffsetTable[y2] : 0;
+#if defined(PC98_REAL_MODE)
+            // The image's span kernel per plane and row (string stores for the whole bytes).
+            for (unsigned k = 0; k < planes.size(); ++k) {
+                if (first)
+                    detail::span_bytes<detail::FollowMode<Op>>(planes.base[k] + row1, uint32_t(x1),
+                                                               uint32_t(x2));
+                if (second)
+                    detail::span_bytes<detail::FollowMode<Op>>(planes.base[k] + row2, uint32_t(x1),
+                                                               uint32_t(x2));
+            }
+#else
+            // The span in pieces of up to 64 pixels, each as one mask from the byte of its first
+            // pixel on, within the row (a piece near the right edge takes the word of the row's
+            // last eight bytes), built once for both rows; the pieces cover disjoint bytes, so
+            // each byte of a row is combined once.
+            for (;;) {
+                int32_t byte = x1 >> 3;
+                if (byte > kRowBytes - 8) byte = kRowBytes - 8;
+                const int32_t a = x1 - 8 * byte, b = x2 - 8 * byte; // 0 <= a <= 63
+                const int32_t last = b < 63 ? b : 63;
+                const uint64_t bits = (~uint64_t{0} >> a) & (~uint64_t{0} << (63 - last));
+                if (first) planes.put_bits64(uint32_t(row1 + byte), bits);
+                if (second) planes.put_bits64(uint32_t(row2 + byte), bits);
+                if (b <= 63) break;
+                x1 = 8 * byte + 64;
+            }
+#endif
+        }
+    });
+}
+
+template void raster_span_pairs_t<OrOp>(DriverState&, const SpanPair*, uint16_t);
+template void raster_span_pairs_t<XorOp>(DriverState&, const SpanPair*, uint16_t);
+
+} // namespace pc98::raster
