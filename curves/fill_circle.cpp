@@ -57,28 +57,21 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
             a = b, b = t;
         }
     };
-    // map_point for one axis: the offset from the window's minimum, through the ScaleTable at
-    // zoom factors above 1, plus the Origin.
-    auto map = [&st, zoom1](int16_t v, int16_t min, int16_t origin) {
-        uint16_t u = uint16_t(sub16(v, min));
-        if (!zoom1) u = state::scale_entry(st, u);
-        return wrap16(int32_t(u) + origin);
-    };
     // The spans left..right of the rows below and above (each only when `with_*`), clipped and
     // mapped as line_rel does.
     auto clipped = [&](int16_t left, int16_t right, int16_t below, bool with_below, int16_t above,
                        bool with_above) {
-        with_below = with_below && below >= w.ymin && below <= w.ymax;
-        with_above = with_above && above >= w.ymin && above <= w.ymax;
+        with_below = open && with_below && below >= w.ymin && below <= w.ymax;
+        with_above = open && with_above && above >= w.ymin && above <= w.ymax;
         if (!with_below && !with_above) return;
         order(left, right);
         if (left > w.xmax || right < w.xmin) return;
         if (left < w.xmin) left = w.xmin;
         if (right > w.xmax) right = w.xmax;
-        int16_t a = map(left, w.xmin, st.Origin.x), b = map(right, w.xmin, st.Origin.x);
+        const Point16 p = state::map_point(st, left, below), q = state::map_point(st, right, above);
+        int16_t a = p.x, b = q.x;
         order(a, b);
-        push(a, b, with_below ? map(below, w.ymin, st.Origin.y) : kNoRow,
-             with_above ? map(above, w.ymin, st.Origin.y) : kNoRow);
+        push(a, b, with_below ? p.y : kNoRow, with_above ? q.y : kNoRow);
     };
     // Half width and row offset in logical units: the pixel counts scaled by the zoom factor,
     // low 16 bits of the unsigned products, as fill_row_pair does.
@@ -88,10 +81,12 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
     // A circle whose square lies inside the window and maps onto the screen without a wrap
     // needs none of the tests: each of its spans is its logical one moved by the same offset.
     const int32_t ox = int32_t(st.Origin.x) - w.xmin, oy = int32_t(st.Origin.y) - w.ymin;
-    const bool inside = zoom1 && open && int32_t(x) - r >= w.xmin && int32_t(x) + r <= w.xmax &&
-                        int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax &&
-                        int32_t(x) - r + ox >= 0 && int32_t(y) - r + oy >= 0 &&
-                        int32_t(x) + r + ox <= ScreenMaxX && int32_t(y) + r + oy <= ScreenMaxY;
+    // (The 16-bit image, where code size counts more, takes the clipped walk for every circle.)
+    const bool inside = !kOneWriterBody && zoom1 && open && int32_t(x) - r >= w.xmin &&
+                        int32_t(x) + r <= w.xmax && int32_t(y) - r >= w.ymin &&
+                        int32_t(y) + r <= w.ymax && int32_t(x) - r + ox >= 0 &&
+                        int32_t(y) - r + oy >= 0 && int32_t(x) + r + ox <= ScreenMaxX &&
+                        int32_t(y) + r + oy <= ScreenMaxY;
     // Only the rows that can land, each half of the circle on its own: the row offsets whose
     // rows lie in the window and (at zoom 1) map onto the screen. At most 400 rows a half land at
     // zoom 1, so the work is bounded by the screen whatever the radius and centre. Every row
@@ -118,7 +113,9 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
         circle_stepper(
             r, [&](int16_t a, int16_t b) { pair(b, a); },
             [&](int16_t a, int16_t b) { pair(a, b); });
-    } else if (open && whole) {
+    } else if ((open || !kSkipUnseen) && whole) {
+        // (Without the closed-form rows, the 16-bit image walks an inverted window too, for
+        // CurrentPosition; its rows are all rejected.)
         auto pair = [&](uint16_t half, uint16_t t) {
             const int16_t hw = scaled(half), tt = scaled(t);
             last_half = hw, last_t = tt;
@@ -140,7 +137,7 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
                                 });
     }
     if (n != 0) raster_span_pairs(st, pairs, n);
-    if (!open) {
+    if (kSkipUnseen && !open) {
         // Nothing drawn; CurrentPosition as the line_abs calls leave it all the same.
         const CircleRows rows = circle_rows(r);
         last_half = scaled(uint16_t(rows.split)), last_t = scaled(uint16_t(rows.last_t));

@@ -13,44 +13,31 @@ namespace {
 // OvalShape: 0 circle, 1 horizontal stadium (rx > ry), -1 vertical stadium (ry > rx).
 enum class OvalShape : int8_t { Circle = 0, Horizontal = 1, Vertical = -1 };
 
-// The eight symmetric points of one stepper position, as offsets from CurrentPosition. Each
-// point of a stadium's half circle is pushed outward by d along the longer axis on its own side.
-// Coinciding points are plotted separately (XOR mode leaves them unchanged).
-void plot_oval_points(DriverState& st, OvalShape shape, int16_t d, int16_t a, int16_t b) {
-    using lines::plot_cp_offset;
-    const int16_t na = neg16(a), nb = neg16(b);
-    switch (shape) {
-    case OvalShape::Circle:
-        plot_cp_offset(st, a, b);
-        plot_cp_offset(st, b, a);
-        plot_cp_offset(st, b, na);
-        plot_cp_offset(st, nb, na);
-        plot_cp_offset(st, nb, a);
-        plot_cp_offset(st, a, nb);
-        plot_cp_offset(st, na, nb);
-        plot_cp_offset(st, na, b);
-        break;
-    case OvalShape::Horizontal:
-        plot_cp_offset(st, add16(a, d), b);
-        plot_cp_offset(st, add16(b, d), a);
-        plot_cp_offset(st, add16(b, d), na);
-        plot_cp_offset(st, sub16(nb, d), na);
-        plot_cp_offset(st, sub16(nb, d), a);
-        plot_cp_offset(st, add16(a, d), nb);
-        plot_cp_offset(st, sub16(na, d), nb);
-        plot_cp_offset(st, sub16(na, d), b);
-        break;
-    case OvalShape::Vertical:
-        plot_cp_offset(st, a, add16(b, d));
-        plot_cp_offset(st, b, add16(a, d));
-        plot_cp_offset(st, b, sub16(na, d));
-        plot_cp_offset(st, nb, sub16(na, d));
-        plot_cp_offset(st, nb, add16(a, d));
-        plot_cp_offset(st, a, sub16(nb, d));
-        plot_cp_offset(st, na, sub16(nb, d));
-        plot_cp_offset(st, na, add16(b, d));
-        break;
-    }
+// The eight symmetric points of a stepper position (a, b), in the order they are plotted: whether
+// x is taken from a (else y is), and the signs of x and y. Each point of a stadium's half circle
+// is pushed outward by d along the longer axis on its own side.
+struct Octant {
+    bool x_from_a;
+    int8_t sx, sy;
+};
+constexpr Octant kOctants[8] = {{true, 1, 1},   {false, 1, 1}, {false, 1, -1}, {false, -1, -1},
+                                {false, -1, 1}, {true, 1, -1}, {true, -1, -1}, {true, -1, 1}};
+
+// Plots the point of octant o of position (a, b) as an offset from CurrentPosition: u + shift (or
+// -u - shift) per axis, in 16-bit words, with dx and dy the stadium's shifts (one of them 0).
+void plot_octant(DriverState& st, const Octant& o, int16_t dx, int16_t dy, int16_t a, int16_t b) {
+    auto offset = [](int16_t u, int16_t shift, int sign) {
+        return sign > 0 ? add16(u, shift) : sub16(neg16(u), shift);
+    };
+    const int16_t u = o.x_from_a ? a : b, v = o.x_from_a ? b : a;
+    lines::plot_cp_offset(st, offset(u, dx, o.sx), offset(v, dy, o.sy));
+}
+
+// The eight points of one stepper position. Coinciding points are plotted separately (XOR mode
+// leaves them unchanged).
+void plot_oval_points(DriverState& st, int16_t dx, int16_t dy, int16_t a, int16_t b) {
+    for (const Octant& o : kOctants)
+        plot_octant(st, o, dx, dy, a, b);
 }
 
 // The outline's points position by position, each of the eight symmetric points only over the
@@ -77,15 +64,6 @@ bool plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
     const Ranges ys = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, zoom1);
     const int16_t dx = shape == OvalShape::Horizontal ? d : int16_t(0);
     const int16_t dy = shape == OvalShape::Vertical ? d : int16_t(0);
-    // The eight points in plot_oval_points' order: whether x is taken from a (else y is), and
-    // the signs of x and y.
-    struct Octant {
-        bool x_from_a;
-        int8_t sx, sy;
-    };
-    static constexpr Octant kOctants[8] = {{true, 1, 1},    {false, 1, 1},  {false, 1, -1},
-                                           {false, -1, -1}, {false, -1, 1}, {true, 1, -1},
-                                           {true, -1, -1},  {true, -1, 1}};
     // The runs of positions to plot: at most 4 x 4 intersections of disjoint ranges per point,
     // of which at most 7 are not empty.
     struct Run {
@@ -118,18 +96,10 @@ bool plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
         }
     }
     if (points > 4 * (int32_t(c.split) + 1)) return false;
-    // A signed offset u + d (or -u - d), in 16-bit words as plot_oval_points forms it.
-    auto offset = [](int16_t u, int16_t shift, int sign) {
-        return sign > 0 ? add16(u, shift) : sub16(neg16(u), shift);
-    };
     for (uint8_t i = 0; i < n; ++i) {
         const Octant& o = kOctants[runs[i].octant];
         for_circle_rows(c, runs[i].first, runs[i].last, [&](int32_t a, uint16_t b) {
-            const int16_t u = int16_t(a), v = int16_t(b);
-            if (o.x_from_a)
-                lines::plot_cp_offset(st, offset(u, dx, o.sx), offset(v, dy, o.sy));
-            else
-                lines::plot_cp_offset(st, offset(v, dx, o.sx), offset(u, dy, o.sy));
+            plot_octant(st, o, dx, dy, int16_t(a), int16_t(b));
         });
     }
     return true;
@@ -168,7 +138,12 @@ void oval_abs(DriverState& st, int16_t x, int16_t y, int16_t rx, int16_t ry, uin
         st.CurrentPosition = {x, y}; // the points are offsets from the centre
         if (kSkipUnseen && fast_paths() && plot_oval_landing(st, shape, d, r)) return;
         circle_stepper(
-            r, [&](int16_t a, int16_t b) { plot_oval_points(st, shape, d, a, b); }, NoHook{});
+            r,
+            [&](int16_t a, int16_t b) {
+                plot_oval_points(st, shape == OvalShape::Horizontal ? d : int16_t(0),
+                                 shape == OvalShape::Vertical ? d : int16_t(0), a, b);
+            },
+            NoHook{});
         return;
     }
     // Filled. A stadium is one wide line with round ends of radius r (from r = 2), width 2r + 1;

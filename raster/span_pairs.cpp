@@ -32,14 +32,26 @@ template <class Op> void raster_span_pairs_t(DriverState& st, const SpanPair* pa
             const int32_t row1 = first ? RowOffsetTable[y1] : 0;
             const int32_t row2 = second ? RowOffsetTable[y2] : 0;
 #if defined(PC98_REAL_MODE)
-            // The image's span kernel per plane and row (string stores for the whole bytes).
-            for (unsigned k = 0; k < planes.size(); ++k) {
-                if (first)
-                    detail::span_bytes<detail::FollowMode<Op>>(planes.base[k] + row1, uint32_t(x1),
-                                                               uint32_t(x2));
-                if (second)
-                    detail::span_bytes<detail::FollowMode<Op>>(planes.base[k] + row2, uint32_t(x1),
-                                                               uint32_t(x2));
+            // The span in pieces of up to 32 pixels, each one double word from the byte of its
+            // first pixel on, within the row (the last four bytes of the row at most), combined
+            // as (value AND keep) XOR flip: keep = NOT mask in OR mode, all ones in XOR mode.
+            // The mask is built once for every plane and both rows, in the screen's order and
+            // then byte-swapped (by rotations: the 386 has no BSWAP) into memory order.
+            const uint32_t clear = uint32_t(0) - Op::or_mode();
+            for (;;) {
+                int32_t byte = x1 >> 3;
+                if (byte > kRowBytes - 4) byte = kRowBytes - 4;
+                const int32_t a = x1 - 8 * byte, b = x2 - 8 * byte; // 0 <= a <= 31
+                const int32_t last = b < 31 ? b : 31;
+                const uint32_t m =
+                    __builtin_bswap32((~uint32_t{0} >> a) & (~uint32_t{0} << (31 - last)));
+                const uint32_t keep = ~(m & clear);
+                for (unsigned k = 0; k < planes.size(); ++k) {
+                    if (first) plane_and_xor32(planes.base[k], uint32_t(row1 + byte), keep, m);
+                    if (second) plane_and_xor32(planes.base[k], uint32_t(row2 + byte), keep, m);
+                }
+                if (b <= 31) break;
+                x1 = 8 * byte + 32;
             }
 #else
             // The span in pieces of up to 64 pixels, each as one mask from the byte of its first

@@ -83,7 +83,7 @@ struct XorOp {
 // call each. The 16-bit image, where code size counts more than speed, leaves it off: its
 // shapes take the plain path, which gives the same pixels.
 #if defined(PC98_REAL_MODE)
-inline constexpr bool kSpanLists = false;
+inline constexpr bool kSpanLists = true;
 #else
 inline constexpr bool kSpanLists = true;
 #endif

@@ -243,6 +243,16 @@ inline void plane_column(MemPtr p, uint16_t rows, uint16_t stride, uint8_t keep,
                  : "memory", "cc");
 }
 
+// ---- The filled circles' row pairs (raster/span_pairs.cpp): a double word combined in place ----
+// The little-endian double word at byte i of p becomes (value AND keep) XOR flip, each step one
+// instruction on the memory operand, through GS.
+inline void plane_and_xor32(MemPtr p, uint32_t i, uint32_t keep, uint32_t flip) {
+    asm volatile("movw %w0, %%gs\n\tandl %2, %%gs:(%k1)\n\txorl %3, %%gs:(%k1)" ::"rm"(p.segment()),
+                 "r"(uint32_t(uint16_t(p.offset() + i))), "ri"(keep), "ri"(flip)
+                 : "memory");
+}
+// ---- end of the row pairs' accessor ----
+
 using PlanePtr = MemPtr;
 inline PlanePtr plane(const Platform&, unsigned k) {
     return {kPlaneSegment[k], 0};
