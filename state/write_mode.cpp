@@ -17,11 +17,11 @@ namespace {
 template <class Op> constexpr Writers make_writers() {
     // put_point and put_pixel are one writer.
     return Writers{
-        &raster::put_pixel_t<Op>,        &raster::put_pixel_t<Op>,
-        &raster::put_offset_dots_t<Op>,  &raster::raster_line_t<Op>,
+        &raster::put_pixel_t<Op>,         &raster::put_pixel_t<Op>,
+        &raster::put_offset_dots_t<Op>,   &raster::raster_line_t<Op>,
         &raster::raster_span_pairs_t<Op>, &raster::raster_dashed_line_t<Op>,
-        &raster::raster_fill_rect_t<Op>, &text::draw_char_cell_t<Op>,
-        &text::draw_char_run_t<Op>,      &text::blit_rows_t<Op>,
+        &raster::raster_fill_rect_t<Op>,  &text::draw_char_cell_t<Op>,
+        &text::draw_char_run_t<Op>,       &text::blit_rows_t<Op>,
     };
 }
 
