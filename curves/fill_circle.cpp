@@ -158,7 +158,7 @@ void fill_circle(DriverState& st, int16_t x, int16_t y, int16_t r) {
     // r = 0 draws nothing. Negative radii and radii above 16384 draw nothing either (a choice:
     // the stepper's 16-bit increments are not defined there); circle_stepper refuses them.
     if (r < 1 || r > kMaxStepperRadius) return;
-    if (kSpanLists && fast_paths()) return fill_circle_spans(st, x, y, r);
+    if (fast_paths()) return fill_circle_spans(st, x, y, r);
     circle_stepper(
         r, [&](int16_t a, int16_t b) { fill_row_pair(st, x, y, b, a); },
         [&](int16_t a, int16_t b) { fill_row_pair(st, x, y, a, b); });

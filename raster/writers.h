@@ -79,15 +79,6 @@ struct XorOp {
 };
 #endif
 
-// Whether filled shapes hand their spans to raster_spans as lists, in place of one line_abs
-// call each. The 16-bit image, where code size counts more than speed, leaves it off: its
-// shapes take the plain path, which gives the same pixels.
-#if defined(PC98_REAL_MODE)
-inline constexpr bool kSpanLists = true;
-#else
-inline constexpr bool kSpanLists = true;
-#endif
-
 // The fast paths (span lists, dot lists clipped and written in one loop, text drawn row by row)
 // can be turned off at run time in the native build, in the manner of a library's "disable
 // fast paths" switch: every primitive then takes its plain path, which gives the same pixels.
