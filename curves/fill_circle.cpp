@@ -57,6 +57,13 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
             a = b, b = t;
         }
     };
+    // map_point for one axis: the offset from the window's minimum, through the ScaleTable at
+    // zoom factors above 1, plus the Origin.
+    auto map = [&st, zoom1](int16_t v, int16_t min, int16_t origin) {
+        uint16_t u = uint16_t(sub16(v, min));
+        if (!zoom1) u = state::scale_entry(st, u);
+        return wrap16(int32_t(u) + origin);
+    };
     // The spans left..right of the rows below and above (each only when `with_*`), clipped and
     // mapped as line_rel does.
     auto clipped = [&](int16_t left, int16_t right, int16_t below, bool with_below, int16_t above,
@@ -68,10 +75,10 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
         if (left > w.xmax || right < w.xmin) return;
         if (left < w.xmin) left = w.xmin;
         if (right > w.xmax) right = w.xmax;
-        const Point16 p = state::map_point(st, left, below), q = state::map_point(st, right, above);
-        int16_t a = p.x, b = q.x;
+        int16_t a = map(left, w.xmin, st.Origin.x), b = map(right, w.xmin, st.Origin.x);
         order(a, b);
-        push(a, b, with_below ? p.y : kNoRow, with_above ? q.y : kNoRow);
+        push(a, b, with_below ? map(below, w.ymin, st.Origin.y) : kNoRow,
+             with_above ? map(above, w.ymin, st.Origin.y) : kNoRow);
     };
     // Half width and row offset in logical units: the pixel counts scaled by the zoom factor,
     // low 16 bits of the unsigned products, as fill_row_pair does.
