@@ -104,29 +104,45 @@ void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t x2, int32
     int32_t row = RowOffsetTable[y1];
     const int32_t row_step = sy * kRowBytes;
     int32_t first = x1; // the first pixel of the current row's run
-    for (int32_t r = 0;; ++r) {
-        // The last pixel of row r is step s(r + 1) - 1 = q, of the last row x2.
-        const int32_t last = r < dy ? x1 + q : x2;
+    auto run = [&](int32_t last) {
         if (quotient_step > kRunWidth - 8) {
             for (unsigned k = 0; k < planes.size(); ++k)
                 detail::span_bytes<FollowMode<typename Planes::Op>>(
                     planes.base[k] + row, uint32_t(first), uint32_t(last));
-        } else {
-            int32_t byte = first >> 3;
-            if (byte > kRowBytes - kRunBytes) byte = kRowBytes - kRunBytes;
-            const int32_t a = first - 8 * byte, b = last - 8 * byte; // 0 <= a <= b < kRunWidth
-            put_run(planes, uint32_t(row + byte),
-                    RunBits(RunBits(kRunAll >> a) & RunBits(kRunAll << (kRunWidth - 1 - b))));
+            return;
         }
-        if (r == dy) return;
+        int32_t byte = first >> 3;
+        if (byte > kRowBytes - kRunBytes) byte = kRowBytes - kRunBytes;
+        const int32_t a = first - 8 * byte, b = last - 8 * byte; // 0 <= a <= b < kRunWidth
+        put_run(planes, uint32_t(row + byte),
+                RunBits(RunBits(kRunAll >> a) & RunBits(kRunAll << (kRunWidth - 1 - b))));
+    };
+    // From one row to the next: the next quotient and remainder, the carry taken without a
+    // branch (`borrow` is -1 when the remainder stays below the denominator).
+    auto next_row = [&](int32_t last) {
         first = last + 1;
         row += row_step;
-        // The next quotient and remainder, the carry taken without a branch: `borrow` is -1
-        // when the remainder stays below the denominator.
         remainder += remainder_step - denominator;
         const int32_t borrow = remainder >> 31;
         remainder += borrow & denominator;
         q += quotient_step + 1 + borrow;
+    };
+    // The last pixel of row r < dy is step s(r + 1) - 1 = q; row dy ends at x2. The 16-bit
+    // image, where code size counts more, has one call of run, the last row's end chosen in the
+    // loop.
+    if constexpr (kOneWriterBody) {
+        for (int32_t r = 0;; ++r) {
+            const int32_t last = r < dy ? x1 + q : x2;
+            run(last);
+            if (r == dy) return;
+            next_row(last);
+        }
+    } else {
+        for (int32_t r = 0; r < dy; ++r) {
+            run(x1 + q);
+            next_row(x1 + q);
+        }
+        run(x2);
     }
 }
 
