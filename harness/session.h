@@ -154,6 +154,28 @@ class Session {
         m[lo] = uint8_t(word);
         m[hi] = uint8_t(word >> 8);
     }
+    // Pushes the low words of v[0] .. v[n - 1], v[0] first, as push does one by one.
+    template <class T> void push_words(const T* v, size_t n) {
+        uint16_t sp = sp_;
+        const uint16_t seg = host_segment_;
+        uint8_t* m = machine_.memory();
+        const uint32_t bytes = uint32_t(2 * n);
+        if (sp >= bytes && linear({0, seg}) + sp <= kAddressSpaceSize) { // no wrap: one run
+            sp = uint16_t(sp - bytes);
+            uint8_t* at = m + linear({sp, seg}) + bytes;
+            for (size_t i = 0; i < n; ++i, at -= 2)
+                at[-2] = uint8_t(v[i]), at[-1] = uint8_t(v[i] >> 8);
+            sp_ = sp;
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            sp = uint16_t(sp - 2);
+            const uint32_t lo = linear({sp, seg}), hi = linear({uint16_t(sp + 1), seg});
+            m[lo] = uint8_t(v[i]);
+            m[hi] = uint8_t(v[i] >> 8);
+        }
+        sp_ = sp;
+    }
     void push(FarPtr p); // segment word, then offset word
     uint16_t ss() const { return host_segment_; }
     uint16_t sp() const { return sp_; }

@@ -165,8 +165,7 @@ class Runner {
         const uint16_t sp = s_.sp();
         FarPtr out_at[9];
         if (!p.pointers) { // words only, the common call: straight onto the stack
-            for (unsigned k = 0; k < c.arg_count; ++k)
-                s_.push(uint16_t(a[k]));
+            s_.push_words(a, c.arg_count);
         } else {
             push_with_areas(p, c, a, out_at);
         }
