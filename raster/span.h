@@ -158,9 +158,18 @@ inline constexpr WideValue kAllOnes = ~WideValue{};
 // block of whole rows is one run. Each byte is combined exactly once. (raster/rect.cpp)
 void combine_block(PlanePtr row, uint16_t rows, uint16_t x1, uint16_t x2, ByteOp op);
 
-template <class C> inline void span_bytes(PlanePtr row, uint32_t x1, uint32_t x2) {
-    combine_block(row, 1, uint16_t(x1), uint16_t(x2), C::byte_op());
-}
+// The span kernel's layout of one row's span (see SpanLayout in the native build).
+struct RowSpan {
+    uint16_t x1, x2;
+    RowSpan(uint32_t a, uint32_t b) : x1(uint16_t(a)), x2(uint16_t(b)) {}
+    template <class C> void combine(PlanePtr row) const {
+        combine_block(row, 1, x1, x2, C::byte_op());
+    }
+    template <class C, class Planes> void combine(const Planes& planes, uint32_t row) const {
+        for (unsigned k = 0; k < planes.size(); ++k)
+            combine<C>(planes.base[k] + row);
+    }
+};
 template <class C>
 inline void column_run(PlanePtr base, uint32_t offset, uint8_t mask, uint32_t rows) {
     const ByteOp op = C::byte_op();
@@ -185,20 +194,99 @@ template <class C> __attribute__((noinline, aligned(64))) void whole_rows(PlaneP
     whole_bytes<C>(p, n);
 }
 
-// Combines the span of columns x1..x2 (0 <= x1 <= x2 <= 639) into the row that starts at row:
-// the partial bytes at the ends with LeftPartialMask / RightPartialMask, every byte between as
-// a whole byte. Each byte the span touches is combined exactly once.
-template <class C> inline void span_bytes(PlanePtr row, uint32_t x1, uint32_t x2) {
-    const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
-    const uint8_t left = LeftPartialMask[x1 & 7], right = RightPartialMask[x2 & 7];
-    if (b1 == b2) {
-        C::part(row[b1], uint8_t(left & right));
+// The span kernel: the columns x1..x2 (0 <= x1 <= x2 <= 639) of a row as words of Word (8 or
+// 16 bytes; one byte where the compiler offers no wider word) at any address within the row,
+// laid out once and then combined into any number of rows and planes. A span that fits in one
+// word is that word, from the byte of its first pixel on (moved left to stay in the row).
+// A longer one is the word from its first byte, the whole words after it and a last word that
+// ends with its last byte; the last word's bytes that the words before it combined have mask
+// 00, which leaves them as they are in every write kind. So each byte of the span is combined
+// once, and bytes outside it keep their value. Lines' spans, the span lists of filled shapes
+// and the rows of rectangles are all written by it.
+#if defined(PC98_HAVE_WORD64)
+using SpanWord = uint64_t;
+#else
+using SpanWord = uint8_t;
+#endif
+
+// The mask of pixels p..q (0 <= p <= q < 8 sizeof(Word)) of a word, in memory order.
+template <class Word> inline Word pixel_mask(uint32_t p, uint32_t q);
+template <> inline uint8_t pixel_mask<uint8_t>(uint32_t p, uint32_t q) {
+    return uint8_t((0xFFu >> p) & (0xFFu << (7 - q)));
+}
+#if defined(PC98_HAVE_WORD64)
+template <> inline uint64_t pixel_mask<uint64_t>(uint32_t p, uint32_t q) {
+    return __builtin_bswap64((~uint64_t{0} >> p) & (~uint64_t{0} << (63 - q)));
+}
+template <> inline WideValue pixel_mask<WideValue>(uint32_t p, uint32_t q) {
+    const uint64_t ones = ~uint64_t{0};
+    const uint64_t left = (p < 64 ? ones >> p : 0) & (q < 64 ? ones << (63 - q) : ones);
+    const uint64_t right = (p < 64 ? ones : ones >> (p - 64)) & (q < 64 ? 0 : ones << (127 - q));
+    return WideValue{__builtin_bswap64(left), __builtin_bswap64(right)};
+}
+#endif
+
+// Combines the mask m (memory order) into the word at p, which may lie at any address.
+template <class C, class Word> inline void combine_word(PlanePtr p, Word m) {
+#if defined(PC98_HAVE_WORD64)
+    if constexpr (sizeof(Word) == 8) {
+        Word64* w = reinterpret_cast<Word64*>(p);
+        *w = C::template combine<uint64_t>(*w, m);
+        return;
+    } else if constexpr (sizeof(Word) == 16) {
+        const WidePtr w = wide_ptr(p);
+        *w = C::template combine<WideValue>(*w, m);
         return;
     }
-    C::part(row[b1], left);
-    whole_bytes<C>(row + b1 + 1, b2 - b1 - 1);
-    C::part(row[b2], right);
+#endif
+    if constexpr (sizeof(Word) == 1) C::part(*p, m);
 }
+
+template <class Word> struct SpanLayout {
+    static constexpr uint32_t kBytes = sizeof(Word);
+    uint32_t first, last = 0; // byte offsets of the first and the last word within the row
+    uint32_t whole = 0;       // whole words between them
+    Word first_mask, last_mask{};
+    bool one_word = true;
+
+    SpanLayout(uint32_t x1, uint32_t x2) {
+        const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
+        if (b2 - b1 < kBytes) {
+            first = b1 < kRowBytes - kBytes ? b1 : kRowBytes - kBytes;
+            first_mask = pixel_mask<Word>(x1 - 8 * first, x2 - 8 * first);
+            return;
+        }
+        first = b1;
+        first_mask = pixel_mask<Word>(x1 - 8 * b1, 8 * kBytes - 1);
+        whole = (b2 - b1 - kBytes) / kBytes;
+        const uint32_t done = b1 + kBytes * (1 + whole); // the first byte left for the last word
+        last = b2 + 1 - kBytes;
+        last_mask = pixel_mask<Word>(8 * (done - last), x2 - 8 * last);
+        one_word = false;
+    }
+
+    // Combines the span into the row that starts at row.
+    template <class C> void combine(PlanePtr row) const {
+        combine_word<C>(row + first, first_mask);
+        if (one_word) return;
+        for (uint32_t i = 1; i <= whole; ++i)
+            combine_word<C>(row + first + kBytes * i, ~Word{});
+        combine_word<C>(row + last, last_mask);
+    }
+    // The same into the row at offset row of every plane of `planes` (PlaneBases), the span's
+    // form tested once for all of them.
+    template <class C, class Planes> void combine(const Planes& planes, uint32_t row) const {
+        if (one_word) {
+            for (unsigned k = 0; k < planes.size(); ++k)
+                combine_word<C>(planes.base[k] + row + first, first_mask);
+            return;
+        }
+        for (unsigned k = 0; k < planes.size(); ++k)
+            combine<C>(planes.base[k] + row);
+    }
+};
+
+using RowSpan = SpanLayout<SpanWord>;
 
 // Combines one bit column, mask at offset, into rows consecutive rows.
 template <class C>
@@ -208,39 +296,20 @@ inline void column_run(PlanePtr base, uint32_t offset, uint8_t mask, uint32_t ro
 }
 
 // The pixel rectangle x1..x2, y1..y2 (inside the screen, ordered), laid out once for all the
-// planes it goes to; combine<C>(base) then combines it into one plane, one pass over all rows.
-//
-// A rectangle of whole rows is one run of whole bytes. Otherwise each row is combined a wide
-// word at a time (a row of 80 bytes is 10 words of 8 bytes or 5 of 16, aligned to the row): the
-// first and the last word of the span with masks built from LeftPartialMask and
-// RightPartialMask (bytes outside the span have mask 00 and keep their value), the words
-// between as whole bytes (FF). Words outside the span are not touched. Whole words combined
-// with FF are plain stores in OR mode and when clearing, which the compiler sees from the
-// constant.
+// planes it goes to; combine<C>(base) then combines it into one plane, one pass over all rows:
+// one column as a column run, whole rows as one run of whole bytes, any other as the span
+// kernel's layout in wide words (16 bytes: at most three whole words between the first and the
+// last of a row) combined into every row.
 struct RectLayout {
     uint32_t x1, y1, x2, rows;
-    uint32_t first_word, last_word; // word indexes within a row
-    WideValue first_mask, last_mask;
+    SpanLayout<WideValue> span;
 
     RectLayout(uint32_t x1_in, uint32_t y1_in, uint32_t x2_in, uint32_t y2_in)
-        : x1(x1_in), y1(y1_in), x2(x2_in), rows(y2_in - y1_in + 1) {
-        const uint32_t b1 = x1 >> 3, b2 = x2 >> 3;
-        first_word = b1 / kWideBytes, last_word = b2 / kWideBytes;
-        first_mask = last_mask = WideValue{};
-        // One column and whole rows need no word masks.
-        if (x1 == x2 || (x1 == 0 && x2 == uint32_t(kScreenColumns - 1))) return;
-        uint8_t first[kWideBytes], last[kWideBytes];
-        for (uint32_t i = 0; i < kWideBytes; ++i) {
-            const uint32_t b = first_word * kWideBytes + i, c = last_word * kWideBytes + i;
-            first[i] = b < b1 ? 0 : b == b1 ? LeftPartialMask[x1 & 7] : 0xFF;
-            last[i] = c > b2 ? 0 : c == b2 ? RightPartialMask[x2 & 7] : 0xFF;
-        }
-        first_mask = *reinterpret_cast<const WideWord*>(first);
-        last_mask = *reinterpret_cast<const WideWord*>(last);
-        if (first_word == last_word) first_mask &= last_mask; // the one word of each row
-    }
+        : x1(x1_in), y1(y1_in), x2(x2_in), rows(y2_in - y1_in + 1),
+          // One column and whole rows take no layout: the span's one-word form costs least.
+          span(x1_in,
+               x1_in == x2_in || x2_in - x1_in == uint32_t(kScreenColumns - 1) ? x1_in : x2_in) {}
 
-    // Combines the rectangle into the plane at base, one pass over all rows.
     template <class C> void combine(PlanePtr base) const {
         const PlanePtr row = base + RowOffsetTable[y1];
         if (x1 == x2) {
@@ -251,13 +320,11 @@ struct RectLayout {
             whole_rows<C>(row, rows * kRowBytes);
             return;
         }
-        if (first_word == last_word) return span_rows<C, 0, true>(row);
-        const uint32_t middle = last_word - first_word - 1;
-        if constexpr (kRowBytes / kWideBytes == 5) {
-            // At most three whole words lie between the first and the last of a row. Their
-            // count is fixed for the rectangle, and each count has its own loop: a loop over
-            // them would be turned into a call of memset for a few bytes per row.
-            switch (middle) {
+        if (span.one_word) return span_rows<C, 0, true>(row);
+        if constexpr (sizeof(WideValue) == 16) {
+            // Each count of whole words has its own loop: a loop over them would be turned into
+            // a call of memset for a few bytes per row.
+            switch (span.whole) {
             case 0:
                 return span_rows<C, 0, false>(row);
             case 1:
@@ -268,35 +335,37 @@ struct RectLayout {
                 return span_rows<C, 3, false>(row);
             }
         } else {
-            PlanePtr p = row;
-            for (uint32_t r = 0; r < rows; ++r, p += kRowBytes) {
-                const WidePtr w = wide_ptr(p) + first_word;
-                w[0] = C::template combine<WideValue>(w[0], first_mask);
-                for (uint32_t i = 1; i <= middle; ++i)
-                    w[i] = C::template combine<WideValue>(w[i], kAllOnes);
-                w[middle + 1] = C::template combine<WideValue>(w[middle + 1], last_mask);
-            }
+            for (uint32_t r = 0; r < rows; ++r)
+                span.template combine<C>(row + r * kRowBytes);
         }
     }
 
   private:
-    // Every row from `row` on: the first word, M whole words and the last word; or, when
-    // `one_word`, the one word (first_mask then holds both ends).
+    // Every row from `row` on: the span's layout with M whole words (or its one word).
     template <class C, unsigned M, bool one_word> void span_rows(PlanePtr row) const {
+        const SpanLayout<WideValue> s = span;
         for (uint32_t r = 0; r < rows; ++r, row += kRowBytes) {
-            const WidePtr p = wide_ptr(row) + first_word;
-            p[0] = C::template combine<WideValue>(p[0], first_mask);
+            combine_word<C>(row + s.first, s.first_mask);
             if constexpr (!one_word) {
-                if constexpr (M > 0) p[1] = C::template combine<WideValue>(p[1], kAllOnes);
-                if constexpr (M > 1) p[2] = C::template combine<WideValue>(p[2], kAllOnes);
-                if constexpr (M > 2) p[3] = C::template combine<WideValue>(p[3], kAllOnes);
-                p[M + 1] = C::template combine<WideValue>(p[M + 1], last_mask);
+                if constexpr (M > 0) combine_word<C>(row + s.first + 16, kAllOnes);
+                if constexpr (M > 1) combine_word<C>(row + s.first + 32, kAllOnes);
+                if constexpr (M > 2) combine_word<C>(row + s.first + 48, kAllOnes);
+                combine_word<C>(row + s.last, s.last_mask);
             }
         }
     }
 };
 
 #endif
+
+// Combines the span x1..x2 (0 <= x1 <= x2 <= 639) into the row that starts at row.
+template <class C> inline void span_bytes(PlanePtr row, uint32_t x1, uint32_t x2) {
+#if defined(PC98_REAL_MODE)
+    RowSpan(x1, x2).template combine<C>(row);
+#else
+    SpanLayout<WideValue>(x1, x2).template combine<C>(row);
+#endif
+}
 
 // Limits a pixel rectangle to the screen. Returns false when nothing of it is on the screen or
 // its corners are out of order.

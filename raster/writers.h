@@ -20,8 +20,9 @@
 //   fill_circle (curves/fill_circle.cpp)      -> raster_span_pairs_t (row pairs), or line_abs
 //   span_buffer_draw_* (curves/span_buffer.cpp) -> raster_line (one row each)
 //   clear_rect, fill_rect, invert_rect (raster/rect.cpp; fill_rect also for axis-parallel wide
-//     lines, invert_rect for the crosshair cursor)
-//     +- fill_rect                            -> raster_fill_rect_t -> RectLayout, span_bytes
+//     lines, invert_rect for the crosshair cursor). span_bytes, RowSpan and RectLayout are the
+//     one span kernel per write kind (SpanLayout natively, combine_block in the 16-bit image)
+//     +- fill_rect                            -> raster_fill_rect_t -> RectLayout
 //     +- clear_rect, invert_rect              -> fixed operations of raster/raster.h
 //   text_*, show_driver_id (text/)            -> draw_char_cell_t, draw_char_run_t
 //   put_bitmap (text/put_bitmap.cpp)          -> blit_rows_t
