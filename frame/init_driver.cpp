@@ -8,16 +8,13 @@ namespace {
 constexpr uint16_t kTagNoResize = 0xA55A; // the host keeps the driver's block as it is
 constexpr uint16_t kTagWithResize = 0xA55B;
 constexpr uint16_t kReplyCode = 13;
-
-// HostBlock fields.
-constexpr uint16_t kReplyCodeAt = 0, kEntryTableAt = 2, kHostTagAt = 6, kColorCountAt = 8;
 } // namespace
 
 uint16_t init_driver(DriverState& st, FarPtr block) {
     Platform& p = *st.platform;
-    const uint16_t tag = far_read16(p, far_add(block, kHostTagAt));
+    const uint16_t tag = far_read16(p, far_add(block, kHostBlockHostTag));
     if (tag == kTagNoResize || tag == kTagWithResize)
-        far_write16(p, far_add(block, kColorCountAt), ColorCount);
+        far_write16(p, far_add(block, kHostBlockColorCount), ColorCount);
 
     const uint16_t size = frame::driver_paragraphs();
     if (tag != kTagNoResize) {
@@ -34,9 +31,9 @@ uint16_t init_driver(DriverState& st, FarPtr block) {
         dos_call(p, print);
     }
 
-    far_write16(p, far_add(block, kReplyCodeAt), kReplyCode);
-    far_write16(p, far_add(block, kEntryTableAt), frame::kEntryTableOffset);
-    far_write16(p, far_add(block, kEntryTableAt + 2), st.code_segment);
+    far_write16(p, far_add(block, kHostBlockReplyCode), kReplyCode);
+    far_write16(p, far_add(block, kHostBlockEntryTable), frame::kEntryTableOffset);
+    far_write16(p, far_add(block, kHostBlockEntryTable + 2), st.code_segment);
     return size;
 }
 

@@ -331,16 +331,11 @@ class SeedWriter {
         b_->push_back(0);
     }
     void init_driver(uint16_t tag, uint16_t colors) {
-        const uint8_t block[10] = {0,
-                                   0,
-                                   0,
-                                   0,
-                                   0,
-                                   0,
-                                   uint8_t(tag),
-                                   uint8_t(tag >> 8),
-                                   uint8_t(colors),
-                                   uint8_t(colors >> 8)};
+        uint8_t block[kHostBlockBytes] = {};
+        block[kHostBlockHostTag] = uint8_t(tag);
+        block[kHostBlockHostTag + 1] = uint8_t(tag >> 8);
+        block[kHostBlockColorCount] = uint8_t(colors);
+        block[kHostBlockColorCount + 1] = uint8_t(colors >> 8);
         b_->push_back(uint8_t(kOpInitDriver));
         area(block, sizeof block);
     }

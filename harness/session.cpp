@@ -372,15 +372,16 @@ CallResult Session::call(int entry, const std::vector<Arg>& args) {
 
 Handshake Session::init_driver(uint16_t host_tag, uint16_t color_count) {
     Handshake h;
-    h.block = host_alloc(10);
-    write16(far_add(h.block, 6), host_tag);
-    write16(far_add(h.block, 8), color_count);
+    h.block = host_alloc(kHostBlockBytes);
+    write16(far_add(h.block, kHostBlockHostTag), host_tag);
+    write16(far_add(h.block, kHostBlockColorCount), color_count);
     h.call = call_offset(0, {h.block});
     h.size = h.call.ax;
-    h.reply_code = read16(h.block);
-    h.entry_table = {read16(far_add(h.block, 2)), read16(far_add(h.block, 4))};
-    h.host_tag = read16(far_add(h.block, 6));
-    h.color_count = read16(far_add(h.block, 8));
+    h.reply_code = read16(far_add(h.block, kHostBlockReplyCode));
+    h.entry_table = {read16(far_add(h.block, kHostBlockEntryTable)),
+                     read16(far_add(h.block, kHostBlockEntryTable + 2))};
+    h.host_tag = read16(far_add(h.block, kHostBlockHostTag));
+    h.color_count = read16(far_add(h.block, kHostBlockColorCount));
     return h;
 }
 

@@ -38,7 +38,7 @@ static_assert(std::size(pc98::frame::kRelocations) == 1, "the host program patch
 const Number kEntries[] = {PC98_ENTRY_LIST(PC98_ENTRY_NUMBER)};
 #undef PC98_ENTRY_NUMBER
 
-// The binary call list (host/compile.h).
+// The binary call list (host/compile.h), and the HostBlock words its host fills in.
 const Number kCallList[] = {
     {"PC98_CALL_INIT_DRIVER", pc98::host::kCompiledInitDriver},
     {"PC98_ARG_WORD", unsigned(pc98::host::CompiledArg::Word)},
@@ -46,6 +46,8 @@ const Number kCallList[] = {
     {"PC98_ARG_OUT", unsigned(pc98::host::CompiledArg::Out)},
     {"PC98_ARG_HOSTBLOCK", unsigned(pc98::host::CompiledArg::HostBlock)},
     {"PC98_OUT_BYTES", pc98::host::kCompiledOutBytes},
+    {"PC98_HOSTBLOCK_HOST_TAG", pc98::kHostBlockHostTag},
+    {"PC98_HOSTBLOCK_COLOR_COUNT", pc98::kHostBlockColorCount},
 };
 
 bool write(const std::string& path, const std::string& text) {

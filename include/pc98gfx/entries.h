@@ -149,9 +149,21 @@ PC98_ENTRY_LIST(PC98_DECLARE_ENTRY)
 // init_driver: reached through the jump at offset 0 of the image, not through the EntryTable.
 // block points at the host's 10-byte HostBlock. Returns the driver size in paragraphs.
 uint16_t init_driver(DriverState& st, FarPtr block);
+
+// The HostBlock's words, by byte offset: init_driver reads host_tag and writes the others
+// (color_count only for the two known tags).
+inline constexpr uint16_t kHostBlockReplyCode = 0;
+inline constexpr uint16_t kHostBlockEntryTable = 2; // a far pointer: offset, then segment
+inline constexpr uint16_t kHostBlockHostTag = 6;
+inline constexpr uint16_t kHostBlockColorCount = 8;
+inline constexpr uint16_t kHostBlockBytes = 10;
 // Its one argument, the HostBlock, of which it writes reply_code, entry_table and color_count; it
 // keeps only SI, BP and DS.
-inline constexpr EntryContract kInitDriverContract{{0x033F}, kMayChangeBx | kMayChangeCxDi};
+inline constexpr EntryContract kInitDriverContract{
+    {uint16_t(0x3u << kHostBlockReplyCode | 0xFu << kHostBlockEntryTable |
+              0x3u << kHostBlockColorCount)},
+    kMayChangeBx | kMayChangeCxDi};
+static_assert(kInitDriverContract.out_masks[0] == 0x033F);
 
 // What the host (and the tools) know of each entry.
 struct EntryInfo {

@@ -183,9 +183,9 @@ arg_hostblock:
     push ds
     mov ds, bx
     mov ax, [si]
-    mov [es:6], ax                ; host_tag
+    mov [es:PC98_HOSTBLOCK_HOST_TAG], ax
     mov ax, [si + 2]
-    mov [es:8], ax                ; color_count
+    mov [es:PC98_HOSTBLOCK_COLOR_COUNT], ax
     pop ds
     add si, 4
     jmp next_arg
