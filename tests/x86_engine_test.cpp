@@ -403,6 +403,10 @@ TEST(X86Engine, ToolRunsAScriptOnEitherEngine) {
     EXPECT_NE(costs.find("s.calls: init_driver (before the first call) "), std::string::npos);
     EXPECT_NE(costs.find("s.calls:3: line_abs "), std::string::npos) << costs;
     EXPECT_NE(costs.find("s.calls: 6 calls, "), std::string::npos) << costs;
+    EXPECT_NE(costs.find(Clock386().available() ? " cycles (80386 estimate)\n"
+                                                : " (no cycle estimate: built without Capstone)\n"),
+              std::string::npos)
+        << costs;
     EXPECT_EQ(run("--count", "count_native"), 2);
     EXPECT_NE(slurp("count_native.err").find("--count needs --engine x86"), std::string::npos);
     EXPECT_EQ(run("--engine bogus", "bogus"), 2);
