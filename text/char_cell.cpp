@@ -49,54 +49,10 @@ template <class Planes> inline void char_cell(Planes planes, uint8_t code, int16
 }
 
 #if defined(PC98_HAVE_WORD64)
-// Row r of 8 glyphs side by side, for r = 0 to 7: w[r] holds byte r of glyph[0] in its high
-// byte down to byte r of glyph[7] in its low byte. The 8 x 8 bytes are transposed in three
-// rounds of interleaving (bytes, then pairs, then quads), 12 shuffles of 16-byte vectors in
-// place of 64 loads; a compiler without the shuffle builtin gathers the bytes one by one.
-#if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)
-inline constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-inline void glyph_rows(const uint8_t* const* glyph, uint64_t (&w)[8]) {
-    typedef uint8_t V __attribute__((__vector_size__(16)));
-    V p[4];
-    for (unsigned i = 0; i < 4; ++i) {
-        __builtin_memcpy(&p[i], glyph[2 * i], 8);
-        __builtin_memcpy(reinterpret_cast<uint8_t*>(&p[i]) + 8, glyph[2 * i + 1], 8);
-    }
-    V x[4], y[4], z[4];
-    for (unsigned i = 0; i < 4; ++i) // cells 2i, 2i + 1: byte pairs of rows 0 to 7
-        x[i] = __builtin_shufflevector(p[i], p[i], 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7,
-                                       15);
-    for (unsigned i = 0; i < 2; ++i) { // cells 4i to 4i + 3: rows 0 to 3, rows 4 to 7
-        y[2 * i] = __builtin_shufflevector(x[2 * i], x[2 * i + 1], 0, 1, 16, 17, 2, 3, 18, 19, 4, 5,
-                                           20, 21, 6, 7, 22, 23);
-        y[2 * i + 1] = __builtin_shufflevector(x[2 * i], x[2 * i + 1], 8, 9, 24, 25, 10, 11, 26, 27,
-                                               12, 13, 28, 29, 14, 15, 30, 31);
-    }
-    for (unsigned i = 0; i < 2; ++i) { // cells 0 to 7: rows 4i, 4i + 1 and 4i + 2, 4i + 3
-        z[2 * i] = __builtin_shufflevector(y[i], y[i + 2], 0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7,
-                                           20, 21, 22, 23);
-        z[2 * i + 1] = __builtin_shufflevector(y[i], y[i + 2], 8, 9, 10, 11, 24, 25, 26, 27, 12, 13,
-                                               14, 15, 28, 29, 30, 31);
-    }
-    uint64_t rows[8]; // row r: its bytes in memory order, cell 0 first
-    __builtin_memcpy(rows, z, 64);
-    for (unsigned r = 0; r < 8; ++r)
-        w[r] = kLittleEndian ? __builtin_bswap64(rows[r]) : rows[r];
-}
-#else
-inline void glyph_rows(const uint8_t* const* glyph, uint64_t (&w)[8]) {
-    for (unsigned r = 0; r < 8; ++r) {
-        uint64_t v = 0;
-        for (unsigned k = 0; k < 8; ++k)
-            v = v << 8 | glyph[k][r];
-        w[r] = v;
-    }
-}
-#endif
 // A run of n cells that all lie wholly on the screen (sx >= 0, sx + 8 (n - 1) <= 632,
 // 7 <= sy <= 399), drawn row by row: the glyph rows of 8 cells side by side are gathered into
-// one 64-bit word (the leftmost cell in the high byte; glyph_rows), shifted right by sx & 7 as one
-// bit stream with the word before it, and combined into each plane as one word. Each plane byte the
+// one 64-bit word (the leftmost cell in the high byte), shifted right by sx & 7 as one bit
+// stream with the word before it, and combined into each plane as one word. Each plane byte the
 // run touches is combined once per row instead of once per cell, and OR and XOR leave the same
 // bytes whichever cell's bits come first, so the planes end as draw_char_cell leaves them cell
 // by cell. A word whose eight bytes would pass the end of the row is combined byte by byte;
@@ -108,27 +64,27 @@ inline void char_rows(Planes planes, const uint8_t* codes, uint16_t n, int16_t s
     const uint32_t first_byte = uint32_t(sx) >> 3;
     const uint16_t base = raster::pixel_address(sx, sy);
     constexpr uint16_t kChunk = 32; // cells whose glyphs are looked up at once
-    const uint8_t* glyph[kChunk + 8];
-    uint64_t words[kChunk / 8 + 1][8]; // the rows of each 8 cells (glyph_rows)
+    const uint8_t* glyph[kChunk];
     for (uint16_t done = 0; done < n; done = uint16_t(done + kChunk)) {
         const uint16_t m = uint16_t(n - done < kChunk ? n - done : kChunk);
+        for (uint16_t i = 0; i < m; ++i) {
+            const unsigned g = codes[done + i] & 0x7Fu;
+            glyph[i] = g < kFirstBitmapGlyph ? kBlank : bitmap_glyph(g);
+        }
         // This chunk's bytes: from the byte of its first cell on; a chunk shares its first
         // byte with the last of the chunk before it (disjoint bits).
         const uint32_t chunk_bytes = m + (s != 0);
-        const uint32_t groups = (chunk_bytes + 7) / 8;
-        for (uint16_t i = 0; i < 8 * groups; ++i) {
-            const unsigned g = i < m ? codes[done + i] & 0x7Fu : 0;
-            glyph[i] = g < kFirstBitmapGlyph ? kBlank : bitmap_glyph(g);
-        }
-        for (uint32_t j = 0; j < groups; ++j)
-            glyph_rows(glyph + 8 * j, words[j]);
         const uint32_t row_end =
             kPlaneRowBytes - (first_byte + done); // bytes left in the row from there
         for (unsigned r = 0; r < 8; ++r) {
             const uint32_t at = uint32_t(base + done - kPlaneRowBytes * r);
             uint64_t before = 0; // the previous word of glyph bytes, unshifted
-            for (uint32_t j = 0; j < groups; ++j) {
-                const uint64_t w = words[j][r];
+            for (uint32_t j = 0; 8 * j < chunk_bytes; ++j) {
+                uint64_t w = 0;
+                for (uint32_t k = 0; k < 8; ++k) {
+                    const uint32_t i = 8 * j + k;
+                    w = w << 8 | (i < m ? glyph[i][r] : 0u);
+                }
                 const uint64_t out = s == 0 ? w : (w >> s) | (before << (64 - s));
                 before = w;
                 if (8 * j + 8 <= row_end) {
