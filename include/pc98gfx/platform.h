@@ -194,12 +194,35 @@ inline void plane_store(MemPtr p, uint16_t rows, uint16_t n, uint16_t stride, ui
                  : "memory", "cc");
 }
 
-// Every byte b of the runs replaced by b XOR v: 16 bytes per turn as four double words, then
+// Every byte b of the runs replaced by b XOR v: 64 bytes per turn as sixteen double words (a
+// whole plane in 500 turns, 0.28 instructions per byte), then 16 bytes per turn as four, then
 // double words, then bytes.
 inline void plane_xor(MemPtr p, uint16_t rows, uint16_t n, uint16_t stride, uint8_t v) {
     uint16_t off = p.offset(), seg = p.segment();
     asm volatile("movw %%cx, %%gs\n"
                  "1:\tmovw %%bx, %%cx\n\t"
+                 "shrw $6, %%cx\n\t"
+                 "jz 9f\n"
+                 "8:\txorl %%eax, %%gs:(%%di)\n\t"
+                 "xorl %%eax, %%gs:4(%%di)\n\t"
+                 "xorl %%eax, %%gs:8(%%di)\n\t"
+                 "xorl %%eax, %%gs:12(%%di)\n\t"
+                 "xorl %%eax, %%gs:16(%%di)\n\t"
+                 "xorl %%eax, %%gs:20(%%di)\n\t"
+                 "xorl %%eax, %%gs:24(%%di)\n\t"
+                 "xorl %%eax, %%gs:28(%%di)\n\t"
+                 "xorl %%eax, %%gs:32(%%di)\n\t"
+                 "xorl %%eax, %%gs:36(%%di)\n\t"
+                 "xorl %%eax, %%gs:40(%%di)\n\t"
+                 "xorl %%eax, %%gs:44(%%di)\n\t"
+                 "xorl %%eax, %%gs:48(%%di)\n\t"
+                 "xorl %%eax, %%gs:52(%%di)\n\t"
+                 "xorl %%eax, %%gs:56(%%di)\n\t"
+                 "xorl %%eax, %%gs:60(%%di)\n\t"
+                 "addw $64, %%di\n\t"
+                 "loop 8b\n"
+                 "9:\tmovw %%bx, %%cx\n\t"
+                 "andw $48, %%cx\n\t"
                  "shrw $4, %%cx\n\t"
                  "jz 3f\n"
                  "2:\txorl %%eax, %%gs:(%%di)\n\t"
