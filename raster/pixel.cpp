@@ -132,22 +132,25 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
     uint8_t keep_of[8];
     for (unsigned c = 0; c < 8; ++c)
         keep_of[c] = uint8_t(~(SingleBitMask[c] & k));
-    // The chosen planes by number, plane(k) formed at each write: its offset is 0 there, so
+    // The chosen planes' bases, formed once for the list as three separate values (not an
+    // array indexed at run time), so that each write loads its plane's segment in one step and
     // the dot's offset is the byte's.
     const Platform& pf = *st.platform;
     unsigned planes[3], n = 0;
     for (unsigned j = 0; j < 3; ++j)
         if (select >> j & 1) planes[n++] = j;
+    const PlanePtr b0 = plane(pf, planes[0]), b1 = plane(pf, planes[n > 1 ? 1 : 0]),
+                   b2 = plane(pf, planes[n > 2 ? 2 : 0]);
     auto put = [&](uint16_t offset, uint8_t m, uint8_t keep) {
         switch (n) { // the n planes chosen (1 to 3), without a loop
         case 3:
-            plane(pf, planes[2])[offset].and_xor(keep, m);
+            b2[offset].and_xor(keep, m);
             [[fallthrough]];
         case 2:
-            plane(pf, planes[1])[offset].and_xor(keep, m);
+            b1[offset].and_xor(keep, m);
             [[fallthrough]];
         default:
-            plane(pf, planes[0])[offset].and_xor(keep, m);
+            b0[offset].and_xor(keep, m);
         }
     };
     each_offset_dot(d, 0, false, [&](uint16_t u, uint16_t v) {
