@@ -47,8 +47,8 @@ template <class Op> void raster_span_pairs_t(DriverState& st, const SpanPair* pa
                     __builtin_bswap32((~uint32_t{0} >> a) & (~uint32_t{0} << (31 - last)));
                 const uint32_t keep = ~(m & clear);
                 for (unsigned k = 0; k < planes.size(); ++k) {
-                    if (first) plane_and_xor32(planes.base[k], uint32_t(row1 + byte), keep, m);
-                    if (second) plane_and_xor32(planes.base[k], uint32_t(row2 + byte), keep, m);
+                    if (first) planes.base[k].and_xor32(uint32_t(row1 + byte), keep, m);
+                    if (second) planes.base[k].and_xor32(uint32_t(row2 + byte), keep, m);
                 }
                 if (b <= 31) break;
                 x1 = 8 * byte + 32;

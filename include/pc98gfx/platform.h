@@ -104,9 +104,9 @@ inline void gs_write8(uint16_t seg, uint16_t off, uint8_t v) {
 } // namespace real
 
 // ---- Combining in place, for the writers (raster/writers.h, raster/line.cpp) ----
-// The byte, or the little-endian word, at seg:off becomes (value AND keep) XOR flip, each step
-// one instruction on the memory operand. Every write mode is such a pair: OR is keep = NOT m,
-// flip = m; XOR is keep = all ones, flip = m.
+// The byte, or the little-endian word or double word, at seg:off becomes (value AND keep) XOR flip,
+// each step one instruction on the memory operand. Every write mode is such a pair: OR is keep =
+// NOT m, flip = m; XOR is keep = all ones, flip = m.
 namespace real {
 inline void gs_and_xor8(uint16_t seg, uint16_t off, uint8_t keep, uint8_t flip) {
     asm volatile("movw %w0, %%gs\n\tandb %b2, %%gs:(%k1)\n\txorb %b3, %%gs:(%k1)" ::"rm"(seg),
@@ -115,6 +115,11 @@ inline void gs_and_xor8(uint16_t seg, uint16_t off, uint8_t keep, uint8_t flip) 
 inline void gs_and_xor16(uint16_t seg, uint16_t off, uint16_t keep, uint16_t flip) {
     asm volatile("movw %w0, %%gs\n\tandw %w2, %%gs:(%k1)\n\txorw %w3, %%gs:(%k1)" ::"rm"(seg),
                  "r"(uint32_t(off)), "ri"(keep), "ri"(flip));
+}
+inline void gs_and_xor32(uint16_t seg, uint16_t off, uint32_t keep, uint32_t flip) {
+    asm volatile("movw %w0, %%gs\n\tandl %2, %%gs:(%k1)\n\txorl %3, %%gs:(%k1)" ::"rm"(seg),
+                 "r"(uint32_t(off)), "ri"(keep), "ri"(flip)
+                 : "memory");
 }
 } // namespace real
 // ---- end of the in-place combining ----
@@ -150,6 +155,10 @@ class MemPtr {
     // The little-endian word at byte i becomes (word AND keep) XOR flip, in place.
     void and_xor16(uint32_t i, uint16_t keep, uint16_t flip) const {
         real::gs_and_xor16(seg_, uint16_t(off_ + i), keep, flip);
+    }
+    // The little-endian double word at byte i becomes (value AND keep) XOR flip, in place.
+    void and_xor32(uint32_t i, uint32_t keep, uint32_t flip) const {
+        real::gs_and_xor32(seg_, uint16_t(off_ + i), keep, flip);
     }
     constexpr MemPtr operator+(uint32_t n) const { return {seg_, uint16_t(off_ + n)}; }
     constexpr MemPtr operator-(uint32_t n) const { return {seg_, uint16_t(off_ - n)}; }
@@ -265,16 +274,6 @@ inline void plane_column(MemPtr p, uint16_t rows, uint16_t stride, uint8_t keep,
                  : "d"(rows), "S"(stride), "a"(uint16_t(keep | flip << 8))
                  : "memory", "cc");
 }
-
-// ---- The filled circles' row pairs (raster/span_pairs.cpp): a double word combined in place ----
-// The little-endian double word at byte i of p becomes (value AND keep) XOR flip, each step one
-// instruction on the memory operand, through GS.
-inline void plane_and_xor32(MemPtr p, uint32_t i, uint32_t keep, uint32_t flip) {
-    asm volatile("movw %w0, %%gs\n\tandl %2, %%gs:(%k1)\n\txorl %3, %%gs:(%k1)" ::"rm"(p.segment()),
-                 "r"(uint32_t(uint16_t(p.offset() + i))), "ri"(keep), "ri"(flip)
-                 : "memory");
-}
-// ---- end of the row pairs' accessor ----
 
 using PlanePtr = MemPtr;
 inline PlanePtr plane(const Platform&, unsigned k) {
