@@ -209,7 +209,8 @@ struct Harness {
                          (unsigned long long)s.write_guard()->last_work(),
                          call_text(n, args).c_str());
         if (s.sp() != sp) finding(std::string(kEntryInfo[n].name) + " left the stack off");
-        if ((n == 0 || n == 2) && r.ax != 0) finding("the buffer entries return 0");
+        if ((n == entry_id::open_display || n == entry_id::alloc_buffers) && r.ax != 0)
+            finding("the buffer entries return 0");
         s.host_release(mark);
     }
 
@@ -352,8 +353,8 @@ class SeedWriter {
     }
     size_t reopen() {
         init_driver(0xA55A, 0);
-        entry(sim::Session::entry_number("open_display"), {0, 4, 0});
-        entry(sim::Session::entry_number("set_clip_window"), {0, 0, 639, 399});
+        entry(entry_id::open_display, {0, 4, 0});
+        entry(entry_id::set_clip_window, {0, 0, 639, 399});
         return 3;
     }
     void call(const host::Script& script, const host::Call& c) {

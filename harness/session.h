@@ -188,7 +188,7 @@ class Session {
     CallResult call(int entry, std::initializer_list<Arg> args = {});
     CallResult call(int entry, const std::vector<Arg>& args);
     Handshake init_driver(uint16_t host_tag, uint16_t color_count = 0);
-    // The offset EntryTable word `entry` holds in the loaded image (0 <= entry < 52).
+    // The offset EntryTable word `entry` holds in the loaded image (0 <= entry < kEntryCount).
     uint16_t entry_offset(int entry) const;
     // The number of the entry called `name`, or -1.
     static int entry_number(std::string_view name);

@@ -3,6 +3,7 @@
 // host/outfiles.h.
 #include "host/cli.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "host/script.h"
 #include "host/tool.h"
 #include "host/trace.h"
+#include "pc98gfx/entries.h"
 
 #include <sys/stat.h>
 
@@ -132,14 +134,37 @@ constexpr const char* kCompileHelp =
     "  -o, --output FILE  where to write the call list\n"
     "  -h, --help         show this help\n";
 
-constexpr const char* kEntriesHelp =
-    "Usage: pc98gfx entries [NAME]...\n"
-    "Lists the driver's 52 entries in EntryTable order and init_driver (or only the entries\n"
+// The entries' help names their number, written out from the entry list when the tool is built.
+constexpr std::string_view kEntriesHelpHead = "Usage: pc98gfx entries [NAME]...\n"
+                                              "Lists the driver's ";
+constexpr std::string_view kEntriesHelpTail =
+    " entries in EntryTable order and init_driver (or only the entries\n"
     "NAME...): number, name, result and the arguments a call-script line gives, each with its\n"
     "name and kind.\n"
     "\n"
     "Options:\n"
     "  -h, --help  show this help\n";
+constexpr size_t decimal_digits(unsigned v) {
+    size_t n = 1;
+    for (; v >= 10; v /= 10)
+        ++n;
+    return n;
+}
+constexpr size_t kEntryCountDigits = decimal_digits(unsigned(kEntryCount));
+constexpr auto kEntriesHelpText = [] {
+    std::array<char, kEntriesHelpHead.size() + kEntryCountDigits + kEntriesHelpTail.size() + 1> s{};
+    size_t i = 0;
+    for (char c : kEntriesHelpHead)
+        s[i++] = c;
+    unsigned v = unsigned(kEntryCount);
+    for (size_t d = kEntryCountDigits; d-- > 0; v /= 10)
+        s[i + d] = char('0' + v % 10);
+    i += kEntryCountDigits;
+    for (char c : kEntriesHelpTail)
+        s[i++] = c;
+    return s;
+}();
+constexpr const char* kEntriesHelp = kEntriesHelpText.data();
 
 constexpr const char* kDecompileHelp =
     "Usage: pc98gfx decompile CALLS [-o FILE]\n"

@@ -267,9 +267,9 @@ class LineParser {
         std::string_view name = line_.substr(name_start, pos_ - name_start);
         int entry = entry_by_name(name);
         if (entry == kNoEntry)
-            return fail(name_start, "unknown entry " + quoted(name) +
-                                        ": expected one of the 52 entry names or init_driver" +
-                                        suggestion(name));
+            return fail(name_start, "unknown entry " + quoted(name) + ": expected one of the " +
+                                        std::to_string(kEntryCount) +
+                                        " entry names or init_driver" + suggestion(name));
         Call call;
         call.entry = int16_t(entry);
         call.first_arg = uint32_t(out_.args.size());

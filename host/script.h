@@ -6,8 +6,8 @@
 //   if (!pc98::host::parse_script(text, script, err))
 //       std::fputs(pc98::host::format_error("file.calls", err).c_str(), stderr);
 //
-// One call per line: an entry name (one of the 52 of the EntryTable, or init_driver) and its
-// arguments. Integers are decimal or 0x-hexadecimal in -32768..65535; data literals are "text"
+// One call per line: an entry name (one of the kEntryCount of the EntryTable, or init_driver) and
+// its arguments. Integers are decimal or 0x-hexadecimal in -32768..65535; data literals are "text"
 // (NUL-terminated), p"text" (length-prefixed), {hex bytes} and [16-bit words]; `@` stands for a
 // pointer the driver writes through. `#` outside a text literal starts a comment. A script with
 // any fault is refused as a whole: parse_script reports the first one with its line and column.
@@ -22,7 +22,7 @@
 
 namespace pc98::host {
 
-// Entry number of init_driver in a Call (the 52 entries have their EntryTable numbers).
+// Entry number of init_driver in a Call (the kEntryCount entries have their EntryTable numbers).
 inline constexpr int16_t kInitDriver = -1;
 
 // The largest data literal: the driver reaches a literal through one far pointer, so it can see
@@ -35,7 +35,7 @@ struct DataSpan {
 };
 
 struct Call {
-    int16_t entry = 0;      // 0..51, or kInitDriver
+    int16_t entry = 0;      // 0..kEntryCount - 1, or kInitDriver
     uint8_t arg_count = 0;  // arguments given (for init_driver 1 or 2)
     uint32_t first_arg = 0; // index of the first argument in Script::args
     uint32_t line = 0;      // 1-based line of the script
@@ -94,10 +94,10 @@ class ScriptParser {
 // "FILE:LINE:COLUMN: message\n".
 std::string format_error(std::string_view file, const ParseError& err);
 
-// Entry number for a name (0..51, kInitDriver), or -2 when the name is none of them.
+// Entry number for a name (0..kEntryCount - 1, kInitDriver), or -2 when the name is none of them.
 int entry_by_name(std::string_view name);
 
-// The name of an entry number (0..51 or kInitDriver).
+// The name of an entry number (0..kEntryCount - 1 or kInitDriver).
 const char* entry_name(int entry);
 
 // Input bytes as they may be shown on a terminal: every byte that is not printable ASCII (control

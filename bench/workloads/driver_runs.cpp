@@ -140,18 +140,21 @@ class TypedEngine : public Engine {
 class FarCallEngine : public Engine {
   public:
     explicit FarCallEngine(const Workloads& w) : w_(w), d_(w) {
-        for (int e : {8, 28, 44, 46, 47, 48})
+        for (int e : {entry_id::set_color, entry_id::line_abs, entry_id::fill_rect,
+                      entry_id::set_or_mode, entry_id::set_xor_mode})
             offset_[e] = d_.s.entry_offset(e);
     }
     std::string name() const override { return "far_call"; }
     bool supports(Work w) const override { return w == Work::Lines || w == Work::Rects; }
-    void set_mode(Mode m) override { call(m == Mode::Or ? 47 : 48); }
+    void set_mode(Mode m) override {
+        call(m == Mode::Or ? entry_id::set_or_mode : entry_id::set_xor_mode);
+    }
     void run(Work work) override {
         const auto& list = work == Work::Lines ? w_.lines : w_.rects;
-        const int entry = work == Work::Lines ? 28 : 44;
+        const int entry = work == Work::Lines ? entry_id::line_abs : entry_id::fill_rect;
         for (const Segment& s : list) {
             d_.s.push(uint16_t(s.colour));
-            call(8);
+            call(entry_id::set_color);
             d_.s.push(uint16_t(s.x1)), d_.s.push(uint16_t(s.y1));
             d_.s.push(uint16_t(s.x2)), d_.s.push(uint16_t(s.y2));
             call(entry);

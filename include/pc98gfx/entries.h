@@ -141,6 +141,14 @@ constexpr uint16_t out_area_bytes(uint16_t mask) {
 inline constexpr int kEntryCount = 0 PC98_ENTRY_LIST(PC98_COUNT_ENTRY); // 52
 #undef PC98_COUNT_ENTRY
 
+// The entry numbers by name, for code that calls a particular entry by its number:
+// entry_id::open_display is 0, entry_id::capture_band is kEntryCount - 1.
+namespace entry_id {
+#define PC98_ENTRY_ID(num, name, ...) inline constexpr int name = num;
+PC98_ENTRY_LIST(PC98_ENTRY_ID)
+#undef PC98_ENTRY_ID
+} // namespace entry_id
+
 #define PC98_DECLARE_ENTRY(num, name, bytes, result, kinds, names, contract, params)               \
     result name params;
 PC98_ENTRY_LIST(PC98_DECLARE_ENTRY)
