@@ -141,7 +141,7 @@ void fill_row_pair(DriverState& st, int16_t x, int16_t y, int16_t w, int16_t t);
 // reach the screen; what they draw is exactly what the full walk draws, since every point and span
 // is still clipped and mapped as before. The 16-bit image, where code size counts more, walks
 // everything.
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 inline constexpr bool kSkipUnseen = false;
 #else
 inline constexpr bool kSkipUnseen = true;

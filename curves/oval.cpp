@@ -38,7 +38,7 @@ void plot_octant(DriverState& st, const Octant& o, int16_t dx, int16_t dy, int16
 void plot_oval_points(DriverState& st, int16_t dx, int16_t dy, int16_t a, int16_t b) {
     // Unrolled in the native build, where each point's signs and axes become constants; the
     // 16-bit image keeps the loop for size.
-#if !defined(PC98_REAL_MODE)
+#if !defined(PC98_SMALL_CODE)
 #pragma GCC unroll 8
 #endif
     for (const Octant& o : kOctants)

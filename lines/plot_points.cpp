@@ -34,7 +34,7 @@ constexpr int16_t kMaxPointPairs = 8190;
 // Whether a call of one dot takes its own short path (the native build), or the list's loop
 // with no pairs after the base (the 16-bit image, where code size counts more than a call's
 // few instructions).
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 constexpr bool kOneDotPath = false;
 #else
 constexpr bool kOneDotPath = true;

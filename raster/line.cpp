@@ -62,7 +62,7 @@ void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, S
 
 // The word in which x_major_line combines a run: 64 bits natively; 16 bits in the 16-bit image,
 // where one AND and one XOR of a word in place combine it into a plane.
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 using RunBits = uint16_t;
 #else
 using RunBits = uint64_t;
@@ -74,11 +74,11 @@ constexpr RunBits kRunAll = RunBits(~RunBits{0});
 // is pixel i counted from the byte at offset (the screen's order, leftmost pixel in the high
 // bit of each byte). Bytes whose bits are all 0 keep their value in both modes.
 template <class Planes> void put_run(const Planes& planes, uint32_t offset, RunBits bits) {
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
     const uint16_t m = uint16_t(bits << 8 | bits >> 8); // the first byte at the lower address
     const uint16_t keep = Planes::Op::keep(m);
     for (unsigned k = 0; k < planes.size(); ++k)
-        planes.base[k].and_xor16(offset, keep, m);
+        and_xor16(planes.base[k], offset, keep, m);
 #else
     planes.put_bits64(offset, bits);
 #endif
@@ -184,7 +184,7 @@ void y_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t dx, int32
     }
 }
 
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 // y-major Bresenham in the 16-bit image, both ends on the screen, y1 < y2, dy > dx >= 1: one
 // pixel per row, the column stepped by the LineStepper, the pixel combined into every plane
 // with one AND and one XOR in place. (The native build takes y_major_line.)
@@ -196,7 +196,7 @@ void y_major_steps(const Planes planes, int32_t x, int32_t y1, int32_t dx, int32
         const uint8_t m = SingleBitMask[x & 7];
         const uint8_t keep = Planes::Op::keep(m);
         for (unsigned k = 0; k < planes.size(); ++k)
-            planes.base[k][uint32_t(row + (x >> 3))].and_xor(keep, m);
+            and_xor(planes.base[k][uint32_t(row + (x >> 3))], keep, m);
         if (n == 0) return;
         row += kRowBytes;
         if (s.step()) x += sx;
@@ -308,7 +308,7 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (inside) {
             const int32_t sx = x1 <= x2 ? 1 : -1;
             detail::with_planes<Op>(st, select, [&](const auto& planes) {
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
                 y_major_steps(planes, x1, y1, dx, dy, sx);
 #else
                 y_major_line(planes, x1, y1, dx, dy, sx);

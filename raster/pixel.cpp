@@ -5,7 +5,7 @@
 
 // The native build on a CPU with SSE2 (every x86-64) clips and maps the dots of a list four at
 // a time.
-#if defined(__SSE2__) && !defined(PC98_REAL_MODE)
+#if defined(__SSE2__) && !defined(PC98_SMALL_CODE)
 #include <emmintrin.h>
 #define PC98_DOTS_SSE2 1
 #endif
@@ -27,13 +27,13 @@ template <class Op> inline void write_pixel(DriverState& st, int16_t x, int16_t 
         uint16_t(y) >= uint16_t(detail::kScreenRows))
         return;
     const uint8_t mask = SingleBitMask[x & 7];
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
     // The 16-bit image: each byte combined in place, (b AND keep) XOR mask, keep from the mode
     // as a value (see put_offset_dots_t).
     const uint16_t offset = pixel_address(x, y);
     const uint8_t keep = uint8_t(~(mask & Op::template combine<uint8_t>(0xFF, 0xFF)));
     detail::for_each_plane(st, st.PlaneSelect,
-                           [&](PlanePtr base) { base[offset].and_xor(keep, mask); });
+                           [&](PlanePtr base) { and_xor(base[offset], keep, mask); });
 #else
     // The planes' bases taken before the first byte is written: a plane byte may alias the
     // platform record, which would otherwise be read again after every write.
@@ -123,7 +123,7 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
     // each dot in turn. The planes and the list are taken by value: plane bytes may alias
     // anything, so values reached by reference would be loaded again after every byte written.
     const OffsetDots d = dots;
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
     // The 16-bit image: the mode as a value taken once per call, k = all ones in OR mode and 0
     // in XOR mode (Op::combine(FF, FF)), so that a plane byte b becomes
     // (b AND NOT (m AND k)) XOR m, which is Op::apply(b, m), in place. NOT (m AND k) for each of
@@ -144,13 +144,13 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
     auto put = [&](uint16_t offset, uint8_t m, uint8_t keep) {
         switch (n) { // the n planes chosen (1 to 3), without a loop
         case 3:
-            b2[offset].and_xor(keep, m);
+            and_xor(b2[offset], keep, m);
             [[fallthrough]];
         case 2:
-            b1[offset].and_xor(keep, m);
+            and_xor(b1[offset], keep, m);
             [[fallthrough]];
         default:
-            b0[offset].and_xor(keep, m);
+            and_xor(b0[offset], keep, m);
         }
     };
     each_offset_dot(d, 0, false, [&](uint16_t u, uint16_t v) {

@@ -10,7 +10,7 @@ namespace pc98 {
 
 namespace raster {
 
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 void detail::combine_block(PlanePtr row, uint16_t rows, uint16_t x1, uint16_t x2, ByteOp op) {
     int16_t b1 = int16_t(x1 >> 3), b2 = int16_t(x2 >> 3);
     uint8_t left = LeftPartialMask[x1 & 7];
@@ -42,7 +42,7 @@ inline void rect_writer(DriverState& st, uint8_t select, int16_t x1_in, int16_t 
                         int16_t x2_in, int16_t y2_in) {
     int32_t x1 = x1_in, y1 = y1_in, x2 = x2_in, y2 = y2_in;
     if (!detail::clip_to_screen(x1, y1, x2, y2)) return;
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
     // The write kind and the layout are taken once for the call; each plane is one block.
     const detail::ByteOp op = C::byte_op();
     const uint16_t row = RowOffsetTable[y1], rows = uint16_t(y2 - y1 + 1);

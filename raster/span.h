@@ -26,7 +26,7 @@ inline constexpr bool on_screen(int32_t x, int32_t y) {
 // The word in which whole inner bytes of a span are combined. With GCC and Clang it is a
 // 16-byte vector word (two 64-bit halves) that may alias plane bytes and lie at any address;
 // elsewhere (a 16-bit build) one byte. WideValue is the value, WideWord the word in memory.
-#if defined(__GNUC__) && !defined(PC98_REAL_MODE)
+#if defined(__GNUC__) && !defined(PC98_SMALL_CODE)
 typedef uint64_t WideValue __attribute__((__vector_size__(16)));
 typedef uint64_t WideWord __attribute__((__vector_size__(16), __may_alias__, __aligned__(1)));
 #define PC98_HAVE_WORD64 1
@@ -39,7 +39,7 @@ inline constexpr unsigned kWideBytes = sizeof(WideWord);
 static_assert(kRowBytes % kWideBytes == 0, "a row is a whole number of wide words");
 
 // The plane bytes from p on as wide words: WidePtr indexes them a word at a time.
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 using WidePtr = PlanePtr;
 inline WidePtr wide_ptr(PlanePtr p) {
     return p;
@@ -68,7 +68,7 @@ struct ByteOp {
 template <class Op> struct FollowMode { // raster_fill_rect and the line writers: by WriteMode
     template <class W> static W combine(W b, W m) { return Op::template combine<W>(b, m); }
     template <class B> static void part(B&& b, uint8_t m) { Op::apply(b, m); }
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
     static ByteOp byte_op() {
         return {Op::or_bits(), 0xFF};
     }
@@ -130,7 +130,7 @@ template <class Mode, unsigned N> struct PlaneBases {
     }
 };
 template <class Op, class F> inline void with_planes(const DriverState& st, uint8_t select, F&& f) {
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
     PlaneBases<Op, 0> planes{};
     planes.n = 0;
     for_each_plane(st, select, [&](PlanePtr base) { planes.base[planes.n++] = base; });
@@ -150,7 +150,7 @@ template <class Op, class F> inline void with_planes(const DriverState& st, uint
 
 inline constexpr WideValue kAllOnes = ~WideValue{};
 
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 // The 16-bit image's span kernel, one body for every write kind: combines the columns x1..x2
 // (0 <= x1 <= x2 <= 639) of `rows` rows from the row that starts at row. The partial bytes at
 // the ends are combined as columns; the whole bytes between are string stores where the kind
@@ -360,7 +360,7 @@ struct RectLayout {
 
 // Combines the span x1..x2 (0 <= x1 <= x2 <= 639) into the row that starts at row.
 template <class C> inline void span_bytes(PlanePtr row, uint32_t x1, uint32_t x2) {
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
     RowSpan(x1, x2).template combine<C>(row);
 #else
     SpanLayout<WideValue>(x1, x2).template combine<C>(row);

@@ -31,7 +31,7 @@ template <class Op> void raster_span_pairs_t(DriverState& st, const SpanPair* pa
             }
             const int32_t row1 = first ? RowOffsetTable[y1] : 0;
             const int32_t row2 = second ? RowOffsetTable[y2] : 0;
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
             // The span in pieces of up to 32 pixels, each one double word from the byte of its
             // first pixel on, within the row (the last four bytes of the row at most), combined
             // as (value AND keep) XOR flip: keep = NOT mask in OR mode, all ones in XOR mode.
@@ -47,8 +47,8 @@ template <class Op> void raster_span_pairs_t(DriverState& st, const SpanPair* pa
                     __builtin_bswap32((~uint32_t{0} >> a) & (~uint32_t{0} << (31 - last)));
                 const uint32_t keep = ~(m & clear);
                 for (unsigned k = 0; k < planes.size(); ++k) {
-                    if (first) planes.base[k].and_xor32(uint32_t(row1 + byte), keep, m);
-                    if (second) planes.base[k].and_xor32(uint32_t(row2 + byte), keep, m);
+                    if (first) and_xor32(planes.base[k], uint32_t(row1 + byte), keep, m);
+                    if (second) and_xor32(planes.base[k], uint32_t(row2 + byte), keep, m);
                 }
                 if (b <= 31) break;
                 x1 = 8 * byte + 32;

@@ -44,17 +44,31 @@ namespace pc98 {
 // word) b combined with the bit pattern m; apply combines a pattern into a byte in place (a
 // uint8_t& or a plane byte, see MemPtr in pc98gfx/platform.h).
 //
-// In the 16-bit image, where code size counts more than speed, every writer has one body for
-// both modes (kOneWriterBody): there the operation is a value, b' = (b AND NOT (m AND k)) XOR m
-// with k all ones in OR mode and 0 in XOR mode, k taken from the WriteMode of the image's one
-// DriverState (real_image_state, target/runtime.cpp). Both writer tables then point at the OrOp
-// bodies; the mode is still switched only by swapping the tables, and no writer tests it.
-#if defined(PC98_REAL_MODE)
+// With the 16-bit image's code choices (PC98_SMALL_CODE, pc98gfx/platform.h), where code size
+// counts more than speed, every writer has one body for both modes (kOneWriterBody): there the
+// operation is a value, b' = (b AND NOT (m AND k)) XOR m with k all ones in OR mode and 0 in XOR
+// mode, k taken from the WriteMode of the DriverState being drawn on (drawing_state()). Both
+// writer tables then point at the OrOp bodies; the mode is still switched only by swapping the
+// tables, and no writer tests it.
+#if defined(PC98_SMALL_CODE)
 inline constexpr bool kOneWriterBody = true;
+#if defined(PC98_REAL_MODE)
+// The image has one DriverState (target/runtime.cpp).
 extern DriverState real_image_state;
+inline const DriverState& drawing_state() {
+    return real_image_state;
+}
+#else
+// Natively several states live at once: the state of the writer entered last, set by every
+// entry of the writer tables before the writer runs (state/write_mode.cpp).
+extern thread_local const DriverState* g_drawing_state;
+inline const DriverState& drawing_state() {
+    return *g_drawing_state;
+}
+#endif
 struct ModeValueOp {
     // 1 in OR mode, 0 in XOR mode; or_bits is k of the formula as a byte.
-    static unsigned or_mode() { return 1u - unsigned(real_image_state.WriteMode); }
+    static unsigned or_mode() { return 1u - unsigned(drawing_state().WriteMode); }
     static uint8_t or_bits() { return uint8_t(0u - or_mode()); }
     // The bits of b that combining the pattern m keeps: NOT m in OR mode, all in XOR mode.
     template <class W> static W keep(W m) {
@@ -62,9 +76,15 @@ struct ModeValueOp {
         return W(~W(m & k));
     }
     template <class W> static W combine(W b, W m) { return W(W(b & keep(m)) ^ m); }
+#if defined(PC98_REAL_MODE)
     // A plane byte is combined in place, a byte of the image's own memory by value.
-    static void apply(const MemByte& b, uint8_t m) { b.and_xor(keep(m), m); }
-    static void apply(uint8_t& b, uint8_t m) { b = combine<uint8_t>(b, m); }
+    static void apply(const MemByte& b, uint8_t m) {
+        and_xor(b, keep(m), m);
+    }
+#endif
+    static void apply(uint8_t& b, uint8_t m) {
+        b = combine<uint8_t>(b, m);
+    }
 };
 struct OrOp : ModeValueOp {};
 struct XorOp : ModeValueOp {};

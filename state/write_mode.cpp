@@ -14,14 +14,33 @@ namespace pc98 {
 
 namespace {
 
+#if defined(PC98_SMALL_CODE) && !defined(PC98_REAL_MODE)
+// The native build with the image's code choices: each entry of a table first records the state
+// it draws on, from which the one body per writer takes the write mode (drawing_state()).
+template <auto Writer> struct Entered;
+template <class... A, void (*Writer)(DriverState&, A...)> struct Entered<Writer> {
+    static void call(DriverState& st, A... a) {
+        g_drawing_state = &st;
+        Writer(st, a...);
+    }
+};
+template <auto Writer> constexpr auto entry() {
+    return &Entered<Writer>::call;
+}
+#else
+template <auto Writer> constexpr auto entry() {
+    return Writer;
+}
+#endif
+
 template <class Op> constexpr Writers make_writers() {
     // put_point and put_pixel are one writer.
     return Writers{
-        &raster::put_pixel_t<Op>,         &raster::put_pixel_t<Op>,
-        &raster::put_offset_dots_t<Op>,   &raster::raster_line_t<Op>,
-        &raster::raster_span_pairs_t<Op>, &raster::raster_dashed_line_t<Op>,
-        &raster::raster_fill_rect_t<Op>,  &text::draw_char_cell_t<Op>,
-        &text::draw_char_run_t<Op>,       &text::blit_rows_t<Op>,
+        entry<&raster::put_pixel_t<Op>>(),         entry<&raster::put_pixel_t<Op>>(),
+        entry<&raster::put_offset_dots_t<Op>>(),   entry<&raster::raster_line_t<Op>>(),
+        entry<&raster::raster_span_pairs_t<Op>>(), entry<&raster::raster_dashed_line_t<Op>>(),
+        entry<&raster::raster_fill_rect_t<Op>>(),  entry<&text::draw_char_cell_t<Op>>(),
+        entry<&text::draw_char_run_t<Op>>(),       entry<&text::blit_rows_t<Op>>(),
     };
 }
 
@@ -44,9 +63,13 @@ void set_plain_mode(DriverState& st, WriteModeId mode) {
 
 } // namespace
 
+#if defined(PC98_SMALL_CODE) && !defined(PC98_REAL_MODE)
+thread_local const DriverState* g_drawing_state = nullptr;
+#endif
+
 const Writers kOrWriters = make_writers<OrOp>();
-// With one body per writer (the 16-bit image) both tables hold the same bodies, and the XorOp
-// instances, referenced nowhere, are left out of the image by the linker.
+// With one body per writer (the 16-bit image's code choices) both tables hold the same bodies, and
+// the XorOp instances, referenced nowhere, are left out of the image by the linker.
 const Writers kXorWriters = make_writers<std::conditional_t<kOneWriterBody, OrOp, XorOp>>();
 
 void set_or_mode(DriverState& st) {

@@ -119,7 +119,7 @@ inline constexpr bool kTextRows = false;
 #endif
 } // namespace
 
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 // The 16-bit image's form of draw_char_run: each glyph row shifted once and combined in place
 // into every plane with one AND and one XOR on the plane memory, as the byte of sx or,
 // unaligned, as the little-endian word of the two bytes it straddles. The write mode is the

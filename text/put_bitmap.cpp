@@ -16,7 +16,7 @@ namespace text {
 // width + 1 screen bytes, each source byte shifted right by sx mod 8 with the previous one carried
 // in. Clips nothing: the caller keeps the area on the screen. The image is read through its far
 // pointer, the offset wrapping within the segment.
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 // The 16-bit image's form: each source byte read once and combined in place into every selected
 // plane with one AND and one XOR, unaligned as the little-endian word of the two screen bytes it
 // straddles (the bits of neighbouring source bytes are disjoint, so combining them one after the

@@ -48,7 +48,7 @@ struct ImageSize {
 };
 ImageSize transformed_size(int16_t src_last_x, int16_t src_last_y, uint8_t orientation);
 
-#if defined(PC98_REAL_MODE)
+#if defined(PC98_SMALL_CODE)
 // The 16-bit image's text and bitmap writers: the planes of PlaneSelect (at least one), and a
 // byte or little-endian word combined into each of them in place, (b AND keep) XOR m. Made
 // where it is used, so that the compiler sees the planes' offsets of 0.
@@ -64,17 +64,17 @@ struct RunPlanes {
             base[i] = plane(*st.platform, index[i]);
     }
     [[gnu::always_inline]] void and_xor(uint16_t at, uint8_t keep, uint8_t m) const {
-        base[0][at].and_xor(keep, m);
+        pc98::and_xor(base[0][at], keep, m);
         if (np > 1) {
-            base[1][at].and_xor(keep, m);
-            if (np > 2) base[2][at].and_xor(keep, m);
+            pc98::and_xor(base[1][at], keep, m);
+            if (np > 2) pc98::and_xor(base[2][at], keep, m);
         }
     }
     [[gnu::always_inline]] void and_xor16(uint16_t at, uint16_t keep, uint16_t m) const {
-        base[0].and_xor16(at, keep, m);
+        pc98::and_xor16(base[0], at, keep, m);
         if (np > 1) {
-            base[1].and_xor16(at, keep, m);
-            if (np > 2) base[2].and_xor16(at, keep, m);
+            pc98::and_xor16(base[1], at, keep, m);
+            if (np > 2) pc98::and_xor16(base[2], at, keep, m);
         }
     }
 };

@@ -37,6 +37,15 @@
 
 #include <cstdint>
 
+// The code choices of the 16-bit image, where code size counts more than speed: one body per
+// writer with the write mode a value, one span kernel of string stores and read-modify-write
+// loops, no wide words, no unrolling. PC98_SMALL_CODE turns them on; the 16-bit build always
+// has it, and the native build takes it with the CMake option PC98_SMALL_CODE, so that the
+// image's code paths run natively, over the simulated machine, under the native tests.
+#if defined(PC98_REAL_MODE) && !defined(PC98_SMALL_CODE)
+#define PC98_SMALL_CODE 1
+#endif
+
 namespace pc98 {
 
 // A real-mode far pointer, stored as it lies in memory: offset word first, then segment word.
@@ -152,14 +161,6 @@ class MemPtr {
     constexpr MemPtr(uint16_t seg, uint16_t off) : seg_(seg), off_(off) {}
     MemByte operator[](uint32_t i) const { return {seg_, uint16_t(off_ + i)}; }
     MemByte operator*() const { return {seg_, off_}; }
-    // The little-endian word at byte i becomes (word AND keep) XOR flip, in place.
-    void and_xor16(uint32_t i, uint16_t keep, uint16_t flip) const {
-        real::gs_and_xor16(seg_, uint16_t(off_ + i), keep, flip);
-    }
-    // The little-endian double word at byte i becomes (value AND keep) XOR flip, in place.
-    void and_xor32(uint32_t i, uint32_t keep, uint32_t flip) const {
-        real::gs_and_xor32(seg_, uint16_t(off_ + i), keep, flip);
-    }
     constexpr MemPtr operator+(uint32_t n) const { return {seg_, uint16_t(off_ + n)}; }
     constexpr MemPtr operator-(uint32_t n) const { return {seg_, uint16_t(off_ - n)}; }
     MemPtr& operator+=(uint32_t n) { return off_ = uint16_t(off_ + n), *this; }
@@ -173,6 +174,18 @@ class MemPtr {
   private:
     uint16_t seg_ = 0, off_ = 0;
 };
+
+// The combining in place of the writers, the same four calls in both builds: the byte b, the
+// little-endian word or double word at byte i of p, becomes (value AND keep) XOR flip.
+inline void and_xor(const MemByte& b, uint8_t keep, uint8_t flip) {
+    b.and_xor(keep, flip);
+}
+inline void and_xor16(const MemPtr& p, uint32_t i, uint16_t keep, uint16_t flip) {
+    real::gs_and_xor16(p.segment(), uint16_t(p.offset() + i), keep, flip);
+}
+inline void and_xor32(const MemPtr& p, uint32_t i, uint32_t keep, uint32_t flip) {
+    real::gs_and_xor32(p.segment(), uint16_t(p.offset() + i), keep, flip);
+}
 
 // ---- Runs of plane bytes: the string stores and read-modify-write loops of the fills ----
 //
@@ -345,6 +358,34 @@ inline void far_write8(const Platform& p, FarPtr a, uint8_t v) {
 // The little-endian double word at bytes i to i + 3 of a run.
 inline uint32_t read_dword(MemPtr p, uint32_t i) {
     return uint32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16) | uint32_t(p[i + 3]) << 24;
+}
+
+// The in-place combining and the runs of plane bytes of the 16-bit build (see there), byte by
+// byte over the simulated memory: the native build takes them with PC98_SMALL_CODE.
+inline void and_xor(uint8_t& b, uint8_t keep, uint8_t flip) {
+    b = uint8_t((b & keep) ^ flip);
+}
+inline void and_xor16(MemPtr p, uint32_t i, uint16_t keep, uint16_t flip) {
+    for (unsigned k = 0; k < 2; ++k)
+        and_xor(p[i + k], uint8_t(keep >> 8 * k), uint8_t(flip >> 8 * k));
+}
+inline void and_xor32(MemPtr p, uint32_t i, uint32_t keep, uint32_t flip) {
+    for (unsigned k = 0; k < 4; ++k)
+        and_xor(p[i + k], uint8_t(keep >> 8 * k), uint8_t(flip >> 8 * k));
+}
+inline void plane_store(MemPtr p, uint16_t rows, uint16_t n, uint16_t stride, uint8_t v) {
+    for (; rows != 0; --rows, p += stride)
+        for (uint16_t i = 0; i < n; ++i)
+            p[i] = v;
+}
+inline void plane_xor(MemPtr p, uint16_t rows, uint16_t n, uint16_t stride, uint8_t v) {
+    for (; rows != 0; --rows, p += stride)
+        for (uint16_t i = 0; i < n; ++i)
+            p[i] ^= v;
+}
+inline void plane_column(MemPtr p, uint16_t rows, uint16_t stride, uint8_t keep, uint8_t flip) {
+    for (; rows != 0; --rows, p += stride)
+        and_xor(*p, keep, flip);
 }
 
 #endif
