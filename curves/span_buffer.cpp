@@ -29,6 +29,37 @@ MemPtr work_buffer_bytes(const DriverState& st) {
     return far_bytes(*st.platform, st.WorkBuffer);
 }
 
+// The x-major edge from (ax, ay) to (bx, by) (ax < bx, adx > ady > 0, sy the direction of its
+// rows), over its rows m_lo..m_hi only (0 <= m_lo <= m_hi <= ady). Row m of the walk (y = ay + sy
+// m) holds the steps from its first to the one before the next row's first, so only its two end
+// columns can widen the row's left and right ends. One row costs the same whatever its run: a
+// nearly horizontal edge across many screens costs its held rows, not its columns.
+void add_row_runs(SpanBuffer& sb, int32_t ax, int32_t ay, int32_t bx, int32_t sy, int32_t adx,
+                  int32_t ady, int32_t m_lo, int32_t m_hi) {
+    // Row m >= 1 starts at step floor(adx (2m - 1) / (2 ady)) + 1 (LineStepper::first_step), so
+    // row m ends at step q = floor(adx (2m + 1) / (2 ady)), kept as quotient and remainder and
+    // advanced by 2 adx / (2 ady) from row to row.
+    const int32_t d = 2 * ady;
+    const int32_t q_step = adx / ady, r_step = 2 * (adx - q_step * ady);
+    const raster::LineStepper s(adx, ady);
+    int32_t start = m_lo == 0 ? ax : ax + s.first_step(m_lo);
+    const int64_t n = int64_t(adx) * (2 * m_lo + 1);
+    int32_t q = int32_t(n / d), r = int32_t(n % d);
+    for (int32_t m = m_lo; m <= m_hi; ++m) {
+        const int32_t end = m == ady ? bx : ax + q;
+        const int32_t y = ay + sy * m;
+        span_buffer_add(sb, start, y);
+        span_buffer_add(sb, end, y);
+        start = end + 1;
+        q += q_step;
+        r += r_step;
+        if (r >= d) {
+            r -= d;
+            ++q;
+        }
+    }
+}
+
 } // namespace
 
 int32_t span_last_row(const DriverState& st) {
@@ -84,9 +115,10 @@ SpanRow span_buffer_row(const SpanBuffer& sb, uint16_t i) {
 void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     // The line walk of the raster writers (a 45-degree edge is walked as a y-major one, which
     // steps at every row), on the true differences (no 16-bit wrap): ends up to 65535 apart walk
-    // the true line. The walk adds points only to the rows held, so the steps before the first
-    // of them and after the last are skipped (the walk starts at its first held row with the
-    // state it has there): what is added is the same.
+    // the true line. Only the rows held keep points, and of a row only its leftmost and
+    // rightmost: natively an x-major edge is added as the two ends of each held row's run, and
+    // a y-major one is walked over the held rows only (starting with the state it has at the
+    // first): what is added is the same.
     if (sb.row_count == 0) return;
     const bool skip = kSkipUnseen && fast_paths();
     const int32_t first = skip ? sb.first_row : INT16_MIN, last = skip ? sb.last_row : INT16_MAX;
@@ -97,19 +129,22 @@ void span_buffer_walk_edge(SpanBuffer& sb, int16_t x1, int16_t y1, int16_t x2, i
         const bool swap = x1 > x2;
         const int32_t ax = swap ? x2 : x1, ay = swap ? y2 : y1, bx = swap ? x1 : x2;
         const int32_t by = swap ? y1 : y2;
-        int32_t lo = ax, hi = bx;
         if (skip) {
-            // The held rows as a range of steps along x: the row steps the walk makes before
-            // the first held row and up to the last one, and the steps at which it makes them.
+            // The held rows as a range of the walk's rows, each added as its run's two ends.
             const int32_t before = ay <= by ? first - ay : ay - last;
             const int32_t through = ay <= by ? last - ay : ay - first;
             if (through < 0 || before > ady) return; // never reaches a held row
-            const raster::LineStepper s(adx, ady);
-            if (before > 0) lo = ax + s.first_step(before);
-            if (through < ady) hi = ax + s.first_step(through + 1) - 1;
+            if (ady == 0) {
+                span_buffer_add(sb, ax, ay);
+                span_buffer_add(sb, bx, ay);
+            } else {
+                add_row_runs(sb, ax, ay, bx, ay <= by ? 1 : -1, adx, ady, before > 0 ? before : 0,
+                             through < ady ? through : ady);
+            }
+            return;
         }
         raster::walk_line(
-            ax, ay, bx, by, lo, hi, [&sb](int32_t x, int32_t y) { span_buffer_add(sb, x, y); },
+            ax, ay, bx, by, ax, bx, [&sb](int32_t x, int32_t y) { span_buffer_add(sb, x, y); },
             none);
     } else {
         const bool swap = y1 > y2;

@@ -2,6 +2,7 @@
 // of the circle, collected in the SpanBuffer and drawn row by row with line_abs.
 #include "curves/curves.h"
 #include "pc98gfx/entries.h"
+#include "raster/writers.h"
 
 namespace pc98 {
 
@@ -55,6 +56,10 @@ int32_t arc_x_at(ArcSide side, uint16_t r, int32_t t) {
 void walk_radial_edge(SpanBuffer& sb, int16_t cx, int16_t cy, ArcPoint a, ArcPoint b) {
     // Both points lie on one side and along one direction, so every difference is below 32768
     // and every product below 2^30: the signed 32-bit arithmetic of the driver is exact here.
+    // Natively only the rows the buffer holds are visited, and of a row wider than one point only
+    // its two ends (the others cannot widen it), so a band far wider than the screen costs its
+    // held rows: the same points are kept.
+    const bool skip = kSkipUnseen && fast_paths();
     const int32_t adx = b.x > a.x ? b.x - a.x : a.x - b.x;
     const int32_t ady = b.y > a.y ? b.y - a.y : a.y - b.y;
     if (adx > ady) {
@@ -64,6 +69,32 @@ void walk_radial_edge(SpanBuffer& sb, int16_t cx, int16_t cy, ArcPoint a, ArcPoi
             b = t;
         }
         const int32_t dx = b.x - a.x, dy = b.y - a.y;
+        if (skip && dy != 0) {
+            const int32_t t_first = int32_t(sb.first_row) - cy, t_last = int32_t(sb.last_row) - cy;
+            // Column k = x - a.x lies on row offset m = |((k dy + dx / 2) / dx)| from a.y (taken
+            // towards zero), which grows by at most one per column; row m >= 1 starts at the
+            // first k with k |dy| >= m dx -+ dx / 2 (- for dy > 0, + for dy < 0).
+            const int32_t sy = dy > 0 ? 1 : -1, h = dx / 2, hs = dy > 0 ? -h : h;
+            const int32_t rows = sy * ((dx * dy + h) / dx); // the offset of b's column
+            int32_t m_lo = sy > 0 ? t_first - a.y : a.y - t_last;
+            int32_t m_hi = sy > 0 ? t_last - a.y : a.y - t_first;
+            if (m_lo < 0) m_lo = 0;
+            if (m_hi > rows) m_hi = rows;
+            auto row_start = [&](int32_t m) { return m == 0 ? 0 : (m * dx + hs + ady - 1) / ady; };
+            int32_t k = row_start(m_lo);
+            for (int32_t m = m_lo; m <= m_hi; ++m) {
+                const int32_t next = m == rows ? dx + 1 : row_start(m + 1);
+                span_buffer_add(sb, cx + a.x + k, cy + a.y + sy * m);
+                span_buffer_add(sb, cx + a.x + next - 1, cy + a.y + sy * m);
+                k = next;
+            }
+            return;
+        }
+        if (skip) { // one row: its two ends
+            span_buffer_add(sb, cx + a.x, cy + a.y);
+            span_buffer_add(sb, cx + b.x, cy + a.y);
+            return;
+        }
         for (int32_t x = a.x; x <= b.x; ++x)
             span_buffer_add(sb, cx + x, cy + a.y + ((x - a.x) * dy + dx / 2) / dx);
     } else {
@@ -74,7 +105,12 @@ void walk_radial_edge(SpanBuffer& sb, int16_t cx, int16_t cy, ArcPoint a, ArcPoi
         }
         const int32_t dx = b.x - a.x;
         const int32_t dy = b.y - a.y != 0 ? b.y - a.y : 1;
-        for (int32_t y = a.y; y <= b.y; ++y)
+        int32_t lo = a.y, hi = b.y;
+        if (skip) {
+            if (lo < int32_t(sb.first_row) - cy) lo = int32_t(sb.first_row) - cy;
+            if (hi > int32_t(sb.last_row) - cy) hi = int32_t(sb.last_row) - cy;
+        }
+        for (int32_t y = lo; y <= hi; ++y)
             span_buffer_add(sb, cx + a.x + ((y - a.y) * dx + dy / 2) / dy, cy + y);
     }
 }

@@ -237,6 +237,11 @@ TEST_F(LandingCurves, WideLinesMatchThePlainForm) {
         {32000, 32000, -32000, -31000, 31},
         {-30000, 30000, 30000, -30000, 3},
         {10, 10, 13, 500, 101},
+        {-16000, 190, 16000, 222, 9},  // slope 1/1000 across fifty screens
+        {16000, 380, -16000, 412, 41}, // the same, drawn back, crossing the last row
+        {-32000, -20, 32000, 44, 3},   // a hundred screens, from above the first row
+        {300, -16000, 332, 16000, 9},  // slope 1000
+        {-32768, 100, 32767, 101, 25}, // one row step across the word
     };
     std::mt19937 rng(404);
     for (const View& v : kViews) {
@@ -265,6 +270,54 @@ TEST_F(LandingCurves, WideLinesMatchThePlainForm) {
         expect_same([&] { wide_line_abs(st, x1, y1, x2, y2, width, 1); },
                     "random stroke " + std::to_string(i));
         if (HasFatalFailure()) return;
+    }
+}
+
+// Wide arcs whose radial edges are far longer than the screen is high or wide: bands from one
+// unit to the word's limit across, radii up to it, every quadrant's directions, centres on and
+// far off the screen; then random bands.
+TEST_F(LandingCurves, WideArcsMatchThePlainForm) {
+    struct Band {
+        int16_t cx, cy, x1, y1, x2, y2, radius, width;
+    };
+    std::vector<Band> bands = {
+        {320, 200, 320, 100, 420, 200, 150, 9},
+        {320, 2190, 320, 2090, 420, 2190, 2000, 9},
+        {320, 200, 1320, 201, 320, 1200, 10, 30000},   // slope 1/1000 radial edge
+        {320, 200, -1320, 199, 320, -1200, 10, 30000}, // its mirror, left half
+        {320, 200, 321, -1000, 1000, 201, 1, 32765},   // slope 1000, then the row
+        {-16000, 200, 0, 250, 0, 150, 15000, 2001},    // reaching the screen from far left
+        {0, 0, 1, 1, 10, -1, 1, 32766},                // outer radius at the word's limit
+        {320, -20000, 330, -19000, 300, -19000, 100, 30000},
+        {320, 20000, 330, 19000, 300, 19000, 100, 30000},
+        {320, 200, 330, 210, 330, 190, 16000, 16767},
+    };
+    std::mt19937 rng(7070);
+    for (int i = 0; i < 120; ++i) {
+        auto c = [&](int lo, int hi) { return int16_t(lo + int(rng() % unsigned(hi - lo + 1))); };
+        const int16_t cx = c(-20000, 20000), cy = c(-20000, 20000);
+        const int16_t radius = c(1, 32000);
+        bands.push_back({cx, cy, add16(cx, c(-5000, 5000)), add16(cy, c(-5000, 5000)),
+                         add16(cx, c(-5000, 5000)), add16(cy, c(-5000, 5000)), radius,
+                         c(1, int16_t(32767 - radius + 1))});
+    }
+    std::mt19937 mode_rng(71);
+    for (const View& v : kViews) {
+        use_view(v);
+        if (HasFatalFailure()) return;
+        for (const Band& b : bands) {
+            select_writers(st, mode_rng() & 1 ? WriteModeId::Xor : WriteModeId::Or);
+            st.PlaneSelect = uint8_t(1 + mode_rng() % 7);
+            give_work_buffer(kWorkSeg);
+            expect_same(
+                [&] { wide_arc(st, b.cx, b.cy, b.x1, b.y1, b.x2, b.y2, b.radius, b.width); },
+                std::string(v.name) + ": arc around " + std::to_string(b.cx) + "," +
+                    std::to_string(b.cy) + " to " + std::to_string(b.x1) + "," +
+                    std::to_string(b.y1) + " and " + std::to_string(b.x2) + "," +
+                    std::to_string(b.y2) + " radius " + std::to_string(b.radius) + " width " +
+                    std::to_string(b.width));
+            if (HasFatalFailure()) return;
+        }
     }
 }
 

@@ -1,4 +1,7 @@
 // The SpanBuffer: reset, add, edge walk, and the zoom-1 screen loop.
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <random>
 #include <utility>
 #include <vector>
@@ -249,6 +252,119 @@ TEST_F(SpanBufferTest, EdgeWalkSkippingUnheldRowsAddsTheSamePoints) {
         reset();
         curves::span_buffer_walk_edge(sb, x1, y1, x2, y2);
         ASSERT_EQ(used_rows(), want) << x1 << "," << y1 << " - " << x2 << "," << y2;
+    }
+}
+
+// Natively an x-major edge is added as the two ends of each held row's run, and a y-major one
+// over the held rows only. Against the whole walk: edges across fifty screens, slopes of 1/1000
+// and 1000, one row, runs split by ties, ends at the word's limits, over held rows at the top
+// and the bottom of the word and far from both ends of the edge; then random long edges.
+TEST_F(SpanBufferTest, EdgesAcrossManyScreensKeepTheRowsOfTheWholeWalk) {
+    struct Edge {
+        int16_t x1, y1, x2, y2;
+    };
+    const Edge edges[] = {
+        {-16000, 0, 16000, 32},
+        {16000, 32, -16000, 0},
+        {-32768, 399, 32767, 330},
+        {-32768, -32768, 32767, 32767},
+        {32767, -32768, -32768, 32767},
+        {-32000, 5, 32000, 5},
+        {-1000, 200, 1000, 202},
+        {0, 0, 1000, 1},
+        {0, 1, 1000, 0},
+        {-20, 100, 20, 101},
+        {-5, 100, 6, 111},
+        {3, -32768, 4, 32767},
+        {-32768, 200, 32767, 264},
+        {100, 7, 30100, 37},
+        {-16000, 399, 16000, 400},
+    };
+    struct Held {
+        Window16 window;
+        Point16 origin;
+    };
+    const Held views[] = {
+        {{-32768, -32768, 32767, 32767}, {0, 0}},           // rows -32768..-32369
+        {{-32768, -32768, 32767, 32767}, {0, -32368}},      // rows -400..-1
+        {{-16000, -16000, 16639, 16399}, {-16000, -16000}}, // rows 0..399
+        {{-200, 195, 200, 204}, {0, 0}},                    // rows 195..204
+        {{-32768, 32500, 32767, 32767}, {0, 0}},            // rows 32500..32767
+    };
+    std::mt19937 rng(2026);
+    auto c = [&](int lo, int hi) { return int16_t(lo + int(rng() % unsigned(hi - lo + 1))); };
+    for (const Held& h : views) {
+        st.ClipWindow = h.window;
+        st.Origin = h.origin;
+        reset();
+        ASSERT_GT(sb.row_count, 0);
+        const int first = sb.first_row;
+        std::vector<Edge> all(std::begin(edges), std::end(edges));
+        for (int i = 0; i < 300; ++i) {
+            const int16_t x1 = c(-32768, 32767);
+            const int16_t y1 = int16_t(std::clamp(first + c(-600, 1000), -32768, 32767));
+            const int span = 1 + int(rng() % 1200);
+            all.push_back({x1, y1, c(-32768, 32767),
+                           int16_t(std::clamp(y1 + c(-span, span), -32768, 32767))});
+        }
+        for (const Edge& e : all) {
+            reset();
+            {
+                PlainPaths plain;
+                curves::span_buffer_walk_edge(sb, e.x1, e.y1, e.x2, e.y2);
+            }
+            const auto want = used_rows();
+            reset();
+            curves::span_buffer_walk_edge(sb, e.x1, e.y1, e.x2, e.y2);
+            ASSERT_EQ(used_rows(), want) << e.x1 << "," << e.y1 << " - " << e.x2 << "," << e.y2
+                                         << " rows from " << sb.first_row;
+        }
+    }
+}
+
+// A wide arc's radial edges, natively over the held rows only and, when wider than high, as each
+// row's two ends: against the whole walk for edges from a unit to the word's limit long, slopes
+// of 1/1000 to 1000 in all four quadrants, rounding ties of the signed division, centres that
+// put the edge across, above, below and beside the held rows; then random edges on one ray.
+TEST_F(SpanBufferTest, RadialEdgesKeepTheRowsOfTheWholeWalk) {
+    using curves::ArcPoint;
+    struct Radial {
+        ArcPoint a, b;
+    };
+    std::vector<Radial> all = {
+        {{1, 0}, {32767, 0}},       {{1, 1}, {32767, 32}},      {{-1, 1}, {-32767, 32}},
+        {{1, -1}, {32767, -32}},    {{-1, -1}, {-32767, -32}},  {{0, 1}, {32, 32767}},
+        {{0, -1}, {-32, -32767}},   {{1, 1}, {32767, 32767}},   {{-3, -2}, {-30000, -20000}},
+        {{3, 2}, {30000, 20001}},   {{2, -1}, {32000, -15999}}, {{10, 3}, {32760, 9831}},
+        {{100, 399}, {200, 32000}}, {{32767, 200}, {1, 0}},     {{-20000, 5}, {-1, 0}},
+    };
+    std::mt19937 rng(3001);
+    for (int i = 0; i < 400; ++i) {
+        const int ux = int(rng() % 65535) - 32767, uy = int(rng() % 65535) - 32767;
+        const int l = std::max(std::abs(ux), std::abs(uy));
+        if (l == 0) continue;
+        const int r1 = 1 + int(rng() % 32767), r2 = r1 + int(rng() % unsigned(32768 - r1));
+        all.push_back({{ux * r1 / l, uy * r1 / l}, {ux * r2 / l, uy * r2 / l}});
+    }
+    const int16_t centres[][2] = {{0, 0},      {320, 200},  {320, -30000}, {-5, 32767},
+                                  {0, -32768}, {-100, 190}, {16000, 16000}};
+    st.ClipWindow = {-32768, -32768, 32767, 32767};
+    for (const Point16 origin : {Point16{0, 0}, Point16{0, -32568}, Point16{0, -65}}) {
+        st.Origin = origin;
+        for (const auto& c : centres)
+            for (const Radial& e : all) {
+                reset();
+                {
+                    PlainPaths plain;
+                    curves::walk_radial_edge(sb, c[0], c[1], e.a, e.b);
+                }
+                const auto want = used_rows();
+                reset();
+                curves::walk_radial_edge(sb, c[0], c[1], e.a, e.b);
+                ASSERT_EQ(used_rows(), want)
+                    << "(" << e.a.x << "," << e.a.y << ") - (" << e.b.x << "," << e.b.y
+                    << ") around " << c[0] << "," << c[1] << " rows from " << sb.first_row;
+            }
     }
 }
 

@@ -56,6 +56,18 @@ const Case kCases[] = {
      [](DriverState& st) { wide_arc(st, 320, 2190, 320, 2090, 420, 2190, 2000, 9); }},
     {"grid of step 8 over the wide window", kScreen, kWide,
      [](DriverState& st) { draw_grid(st, 8); }, [](DriverState& st) { draw_grid(st, 8); }},
+    {"wide line (width 9), slope 1/1000 across 50 screens", kScreen, kWide,
+     [](DriverState& st) { wide_line_abs(st, 0, 190, 639, 210, 9, 1); },
+     [](DriverState& st) { wide_line_abs(st, -16000, 184, 16000, 216, 9, 1); }},
+    {"wide line outline, slope 1/1000 across 50 screens", kScreen, kWide,
+     [](DriverState& st) { wide_line_abs(st, 0, 190, 639, 210, 9, 0); },
+     [](DriverState& st) { wide_line_abs(st, -16000, 184, 16000, 216, 9, 0); }},
+    {"bold line, slope 1/1000 across 50 screens", kScreen, kWide,
+     [](DriverState& st) { bold_line_abs(st, 0, 190, 639, 210); },
+     [](DriverState& st) { bold_line_abs(st, -16000, 184, 16000, 216); }},
+    {"wide arc (quarter), band 30,001 wide", kScreen, kScreen,
+     [](DriverState& st) { wide_arc(st, 320, 200, 321, 0, 640, 201, 10, 181); },
+     [](DriverState& st) { wide_arc(st, 320, 200, 321, -1000, 1320, 201, 10, 30001); }},
 };
 
 class Screen : public LandedScreen {
