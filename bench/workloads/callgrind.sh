@@ -1,7 +1,8 @@
 #!/bin/sh
 # Instruction counts per call and per unit of every case of the side-by-side benchmark, from a
 # reduced run (every workload at a fiftieth of its size) under callgrind. Counts repeat exactly
-# from run to run, unlike times.
+# from run to run, unlike times. Each case's count is also given over the write floor's and the
+# tight loop's of the same workload and mode.
 #   sh bench/workloads/callgrind.sh build/pc98gfx_workloads
 set -eu
 bin=${1:-build/pc98gfx_workloads}
@@ -14,8 +15,14 @@ for f in "$dir"/out.*.*; do
     total=$(sed -n 's/^totals: //p' "$f")
     echo "$name $total"
 done > "$dir/totals"
-echo "| Case | calls | instructions per call | instructions per unit |"
-echo "|---|---|---|---|"
-awk 'NR == FNR { ir[$1] = $2; next }
-     ($1 in ir) { printf "| %s | %d | %.0f | %.1f |\n", $1, $2, ir[$1] / $2, ir[$1] / $3 }' \
+echo "| Case | calls | instructions per call | instructions per unit | / write floor | / tight loop |"
+echo "|---|---|---|---|---|---|"
+# The ratios are to the floor and the loop of the same workload and mode (W1_lines/OR/floor, ...).
+awk 'function of(name, engine,    p) {
+         if (split(name, p, "/") != 3 || !((p[1] "/" p[2] "/" engine) in ir)) return "-"
+         return sprintf("%.2f", ir[name] / ir[p[1] "/" p[2] "/" engine])
+     }
+     NR == FNR { ir[$1] = $2; next }
+     ($1 in ir) { printf "| %s | %d | %.0f | %.1f | %s | %s |\n", $1, $2, ir[$1] / $2, ir[$1] / $3,
+                  of($1, "floor"), of($1, "loop") }' \
     "$dir/totals" "$dir/counts"

@@ -79,57 +79,94 @@ class TypedEngine : public Engine {
             set_xor_mode(st());
     }
     void run(Work work) override {
-        DriverState& st = this->st();
         switch (work) {
         case Work::Lines:
-            for (const Segment& s : w_.lines) {
-                set_color(st, s.colour);
-                line_abs(st, s.x1, s.y1, s.x2, s.y2);
-            }
+            for (size_t i = 0; i < w_.lines.size(); ++i)
+                draw<Work::Lines>(i);
             break;
         case Work::Rects:
-            for (const Segment& s : w_.rects) {
-                set_color(st, s.colour);
-                fill_rect(st, s.x1, s.y1, s.x2, s.y2);
-            }
+            for (size_t i = 0; i < w_.rects.size(); ++i)
+                draw<Work::Rects>(i);
             break;
         case Work::FullFills:
-            for (uint8_t c : w_.fills) {
-                set_color(st, c);
-                fill_rect(st, 0, 0, kWidth - 1, kHeight - 1);
-            }
+            for (size_t i = 0; i < w_.fills.size(); ++i)
+                draw<Work::FullFills>(i);
             break;
         case Work::Circles:
-            for (const Circle& c : w_.circles) {
-                set_color(st, c.colour);
-                oval_abs(st, c.x, c.y, c.r, c.r, 1);
-            }
+            for (size_t i = 0; i < w_.circles.size(); ++i)
+                draw<Work::Circles>(i);
             break;
         case Work::Glyphs:
-            for (size_t i = 0; i < w_.texts.size(); ++i) {
-                set_color(st, w_.texts[i].colour);
-                text_pstr_abs(st, d_.texts[i], w_.texts[i].x, w_.texts[i].y);
-            }
+            for (size_t i = 0; i < w_.texts.size(); ++i)
+                draw<Work::Glyphs>(i);
             break;
         case Work::Dots:
-            for (size_t i = 0; i < w_.dots.size(); ++i) {
-                set_color(st, w_.dots[i].colour);
-                plot_points(st, kDotsPerList, d_.dots[i]);
-            }
+            for (size_t i = 0; i < w_.dots.size(); ++i)
+                draw<Work::Dots>(i);
             break;
         case Work::OneDots:
             for (size_t i = 0; i < w_.one_dot_lists; ++i) {
-                set_color(st, w_.dots[i].colour);
+                set_color(st(), w_.dots[i].colour);
                 for (uint16_t k = 0; k < kDotsPerList; ++k)
-                    plot_points(st, 1, far_add(d_.single[i], uint16_t(4 * k)));
+                    one_dot(i, k);
             }
             break;
         }
     }
+    void run_one(Work work, size_t i) override {
+        switch (work) {
+        case Work::Lines:
+            return draw<Work::Lines>(i);
+        case Work::Rects:
+            return draw<Work::Rects>(i);
+        case Work::FullFills:
+            return draw<Work::FullFills>(i);
+        case Work::Circles:
+            return draw<Work::Circles>(i);
+        case Work::Glyphs:
+            return draw<Work::Glyphs>(i);
+        case Work::Dots:
+            return draw<Work::Dots>(i);
+        case Work::OneDots:
+            set_color(st(), w_.dots[i / kDotsPerList].colour);
+            return one_dot(i / kDotsPerList, uint16_t(i % kDotsPerList));
+        }
+    }
+    uint8_t* plane_memory(unsigned k) override { return pc98::plane(d_.s.platform(), k); }
     std::vector<uint8_t> planes() const override { return d_.planes(); }
 
   private:
     DriverState& st() { return d_.s.state(); }
+    // Primitive i of the workload with its colour (W1 to W6).
+    template <Work W> [[gnu::always_inline]] void draw(size_t i) {
+        DriverState& st = this->st();
+        if constexpr (W == Work::Lines) {
+            const Segment& s = w_.lines[i];
+            set_color(st, s.colour);
+            line_abs(st, s.x1, s.y1, s.x2, s.y2);
+        } else if constexpr (W == Work::Rects) {
+            const Segment& s = w_.rects[i];
+            set_color(st, s.colour);
+            fill_rect(st, s.x1, s.y1, s.x2, s.y2);
+        } else if constexpr (W == Work::FullFills) {
+            set_color(st, w_.fills[i]);
+            fill_rect(st, 0, 0, kWidth - 1, kHeight - 1);
+        } else if constexpr (W == Work::Circles) {
+            const Circle& c = w_.circles[i];
+            set_color(st, c.colour);
+            oval_abs(st, c.x, c.y, c.r, c.r, 1);
+        } else if constexpr (W == Work::Glyphs) {
+            set_color(st, w_.texts[i].colour);
+            text_pstr_abs(st, d_.texts[i], w_.texts[i].x, w_.texts[i].y);
+        } else {
+            set_color(st, w_.dots[i].colour);
+            plot_points(st, kDotsPerList, d_.dots[i]);
+        }
+    }
+    // Dot k of W7 list i, in the colour already set.
+    [[gnu::always_inline]] void one_dot(size_t i, uint16_t k) {
+        plot_points(st(), 1, far_add(d_.single[i], uint16_t(4 * k)));
+    }
     const Workloads& w_;
     DriverScreen d_;
 };

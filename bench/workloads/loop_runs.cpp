@@ -41,6 +41,7 @@ class LoopEngine : public Engine {
         else
             run_t<Xor>(work);
     }
+    uint8_t* plane_memory(unsigned k) override { return planes_[k]; }
     std::vector<uint8_t> planes() const override {
         std::vector<uint8_t> v(3 * size_t(kPlaneVisibleBytes));
         for (int k = 0; k < 3; ++k)

@@ -7,6 +7,8 @@
 //   pc98gfx_workloads --callgrind            a reduced run for valgrind --tool=callgrind: each
 //                                            case once after a warm-up, its counts dumped
 //                                            under its own name (bench/workloads/callgrind.sh)
+//   pc98gfx_workloads --check                the tight loops and the write floor against the
+//                                            driver on a fiftieth of each workload (ctest)
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ struct Cases {
         engines.push_back(make_far_call_engine(w));
         engines.push_back(make_cairo_engine(w));
         engines.push_back(make_pixman_engine(w));
-        engines.push_back(make_floor_engine(w));
+        engines.push_back(make_floor_engine(w, *engines.front()));
         engines.push_back(make_loop_engine(w));
     }
     Engine& engine(const std::string& name) {
@@ -45,23 +47,28 @@ struct Cases {
     }
 };
 
-// The tight loops must do the driver's work: from the same planes, every workload they run, in
-// each mode, must leave the planes as the driver leaves them. Prints the workloads that differ
-// and returns false if any does.
-bool loops_match_driver(Cases& cases) {
-    Engine &driver = cases.engine("driver"), &loop = cases.engine("loop");
+// The tight loops and the write floor must do the driver's work: from the driver's planes, every
+// workload they run, in each mode, must leave the planes as the driver leaves them. Prints the
+// workloads that differ and returns false if any does.
+bool contenders_match_driver(Cases& cases) {
+    Engine& driver = cases.engine("driver");
     bool same = true;
-    for (Work work : kAllWorks)
-        for (Mode m : {Mode::Or, Mode::Xor}) {
-            if (!loop.supports(work)) continue;
-            driver.set_mode(m), loop.set_mode(m);
-            driver.run(work), loop.run(work);
-            if (driver.planes() != loop.planes()) {
-                std::printf("the tight loop's %s %s differs from the driver's\n", work_name(work),
-                            mode_name(m));
-                same = false;
+    for (const char* name : {"loop", "floor"}) {
+        Engine& other = cases.engine(name);
+        for (Work work : kAllWorks)
+            for (Mode m : {Mode::Or, Mode::Xor}) {
+                if (!other.supports(work)) continue;
+                for (unsigned k = 0; k < 3; ++k)
+                    std::memcpy(other.plane_memory(k), driver.plane_memory(k), kPlaneVisibleBytes);
+                driver.set_mode(m), other.set_mode(m);
+                driver.run(work), other.run(work);
+                if (driver.planes() != other.planes()) {
+                    std::printf("the %s's %s %s differs from the driver's\n", name, work_name(work),
+                                mode_name(m));
+                    same = false;
+                }
             }
-        }
+    }
     return same;
 }
 
@@ -154,8 +161,9 @@ void print_landed(const std::vector<double>& cost, const std::vector<int64_t>& l
 void print_summary(const Collector& c, const Workloads& w) {
     std::printf("\nMedians of the repetitions of this run (ns; ratios of medians).\n\n");
     std::printf("| Workload | Mode | driver ns/call | ns per unit | cairo ns/call | cairo / "
-                "driver | pixman / driver | driver / floor | driver / loop | XOR / OR |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "driver | pixman / driver | driver / floor | driver / loop | loop / floor | XOR / "
+                "OR |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (Work work : kAllWorks) {
         const double prims = double(w.primitives(work)), units = double(w.units(work));
         const double d_or = c.median(case_name(work, Mode::Or, "driver"));
@@ -166,12 +174,12 @@ void print_summary(const Collector& c, const Workloads& w) {
             const double fl = c.median(case_name(work, m, "floor"));
             const double lp = c.median(case_name(work, m, "loop"));
             std::string per_unit = fmt(d < 0 ? -1 : d * 1e9 / units) + " per " + unit_name(work);
-            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", work_name(work),
-                        mode_name(m), fmt(d < 0 ? -1 : d * 1e9 / prims).c_str(), per_unit.c_str(),
-                        fmt(ca < 0 ? -1 : ca * 1e9 / prims).c_str(), fmt(ratio(ca, d)).c_str(),
-                        fmt(ratio(px, d)).c_str(), fmt(ratio(d, fl)).c_str(),
-                        fmt(ratio(d, lp)).c_str(),
-                        m == Mode::Xor ? fmt(ratio(d, d_or)).c_str() : "");
+            std::printf(
+                "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", work_name(work),
+                mode_name(m), fmt(d < 0 ? -1 : d * 1e9 / prims).c_str(), per_unit.c_str(),
+                fmt(ca < 0 ? -1 : ca * 1e9 / prims).c_str(), fmt(ratio(ca, d)).c_str(),
+                fmt(ratio(px, d)).c_str(), fmt(ratio(d, fl)).c_str(), fmt(ratio(d, lp)).c_str(),
+                fmt(ratio(lp, fl)).c_str(), m == Mode::Xor ? fmt(ratio(d, d_or)).c_str() : "");
         }
     }
     std::printf("\nBinary far-call path (two far calls per primitive: set_color and the "
@@ -228,6 +236,15 @@ void print_summary(const Collector& c, const Workloads& w) {
         ratio(c.median(case_name(Work::FullFills, Mode::Xor, "driver")), floor_xor);
     row("W3 OR / memset <= 1.1", w3_or, w3_or <= 1.1);
     row("W3 XOR / XOR loop <= 1.5", w3_xor, w3_xor <= 1.5);
+    for (Work work : kAllWorks)
+        for (Mode m : {Mode::Or, Mode::Xor}) {
+            const double r = ratio(c.median(case_name(work, m, "driver")),
+                                   c.median(case_name(work, m, "floor")));
+            const double limit = work == Work::Glyphs ? 2.5 : 1.5;
+            row(std::string(work_name(work)) + " " + mode_name(m) +
+                    " driver / write floor <= " + fmt(limit),
+                r, r <= limit);
+        }
     struct Limit {
         Work work;
         const char* text;
@@ -299,10 +316,11 @@ void print_summary(const Collector& c, const Workloads& w) {
 
 // The reduced run under callgrind: every case once to warm up, then once counted, its counts
 // dumped under the case's name. Prints the name, the calls and the units of each case.
+constexpr int kDivisor = 50;
+
 int run_callgrind() {
-    constexpr int kDivisor = 50;
     Cases cases(kDivisor);
-    if (!loops_match_driver(cases)) return 1;
+    if (!contenders_match_driver(cases)) return 1;
     for (Work work : kAllWorks)
         for (Mode m : {Mode::Or, Mode::Xor})
             for (auto& e : cases.engines) {
@@ -349,6 +367,10 @@ bool has_flag(int argc, char** argv, const char* prefix) {
 
 int main(int argc, char** argv) {
     if (has_flag(argc, argv, "--callgrind")) return run_callgrind();
+    if (has_flag(argc, argv, "--check")) {
+        Cases cases(kDivisor);
+        return contenders_match_driver(cases) ? 0 : 1;
+    }
 
     // Defaults for a shared, noisy machine: 5 repetitions of each case, interleaved in a random
     // order, so that a slow spell does not fall on one case alone.
@@ -365,7 +387,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
     Cases cases(1);
-    if (!loops_match_driver(cases)) return 1;
+    if (!contenders_match_driver(cases)) return 1;
     for (Work work : kAllWorks)
         for (Mode m : {Mode::Or, Mode::Xor})
             for (auto& e : cases.engines) {

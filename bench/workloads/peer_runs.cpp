@@ -1,6 +1,6 @@
 // The peers' side of the workloads: cairo on three CAIRO_FORMAT_A1 surfaces with
 // CAIRO_ANTIALIAS_NONE (OVER for OR, XOR for XOR), pixman_image_fill_rectangles on three a1
-// images, and the memory floor of the full fills.
+// images.
 //
 // Coordinates are the driver's screen pixels. cairo draws a pixel whose centre lies inside the
 // shape, so lines go from centre to centre with square caps, rectangles cover their corner pixels
@@ -11,8 +11,6 @@
 
 #include <cmath>
 #include <cstring>
-
-#include <benchmark/benchmark.h>
 
 #include "text/bitmap_font.h"
 #include "workloads.h"
@@ -174,37 +172,6 @@ class PixmanEngine : public Engine {
     pixman_op_t op_ = PIXMAN_OP_OVER;
 };
 
-// The bandwidth limit of the full fills: the bytes a full fill touches, and nothing else, set
-// with memset (OR) or toggled 64 bits at a time (XOR).
-class FloorEngine : public Engine {
-  public:
-    explicit FloorEngine(const Workloads& w) : w_(w), memory_(3 * 32768 / 8) {}
-    std::string name() const override { return "floor"; }
-    bool supports(Work w) const override { return w == Work::FullFills; }
-    void set_mode(Mode m) override { mode_ = m; }
-    void run(Work) override {
-        for (uint8_t c : w_.fills) {
-            const uint8_t planes = planes_of(c);
-            for (int k = 0; k < 3; ++k) {
-                if (!(planes >> k & 1)) continue;
-                uint64_t* p = memory_.data() + k * 32768 / 8;
-                if (mode_ == Mode::Or) {
-                    std::memset(p, 0xFF, kPlaneVisibleBytes);
-                } else {
-                    for (int i = 0; i < kPlaneVisibleBytes / 8; ++i)
-                        p[i] ^= ~uint64_t{0};
-                }
-                benchmark::ClobberMemory();
-            }
-        }
-    }
-
-  private:
-    const Workloads& w_;
-    std::vector<uint64_t> memory_;
-    Mode mode_ = Mode::Or;
-};
-
 } // namespace
 
 std::unique_ptr<Engine> make_cairo_engine(const Workloads& w) {
@@ -212,9 +179,6 @@ std::unique_ptr<Engine> make_cairo_engine(const Workloads& w) {
 }
 std::unique_ptr<Engine> make_pixman_engine(const Workloads& w) {
     return std::make_unique<PixmanEngine>(w);
-}
-std::unique_ptr<Engine> make_floor_engine(const Workloads& w) {
-    return std::make_unique<FloorEngine>(w);
 }
 
 } // namespace pc98::bench

@@ -1,8 +1,7 @@
 // The seven workloads of the side-by-side benchmark, generated from one seed, and the engines
 // that draw them: the driver through its typed entries, the driver through the binary far-call
-// path, cairo on three A1 surfaces, pixman on three a1 images, the memory floor (memset for OR, a
-// word-wise XOR loop for XOR) over the bytes the full fills touch, and tight hand-written loops
-// of the same work for W4 to W7.
+// path, cairo on three A1 surfaces, pixman on three a1 images, the write floor (the plane writes
+// of every workload and nothing else) and tight hand-written loops of the same work for W4 to W7.
 //
 //   Workloads w = make_workloads(kSeed, 1);      // the full sizes; 10 gives a tenth of each
 //   std::unique_ptr<Engine> e = make_driver_engine(w);
@@ -96,16 +95,25 @@ class Engine {
     virtual void set_mode(Mode m) = 0;
     virtual void run(Work w) = 0; // the whole workload once
     // The three planes' visible bytes one after another, for the engines that draw into planes
-    // laid out as the driver's (the driver and the tight loop); empty for the others.
+    // laid out as the driver's (the driver, the tight loop and the write floor); empty for the
+    // others.
     virtual std::vector<uint8_t> planes() const { return {}; }
+    // Plane k's 32,000 visible bytes, to read or set between runs, on the same engines; null on
+    // the others.
+    virtual uint8_t* plane_memory(unsigned) { return nullptr; }
+    // Primitive i of the workload alone, with its colour (W7: dot i of the one-dot calls); the
+    // driver only.
+    virtual void run_one(Work, size_t) {}
 };
 
 std::unique_ptr<Engine> make_driver_engine(const Workloads& w);   // typed entries
 std::unique_ptr<Engine> make_far_call_engine(const Workloads& w); // binary far-call path
 std::unique_ptr<Engine> make_cairo_engine(const Workloads& w);
 std::unique_ptr<Engine> make_pixman_engine(const Workloads& w);
-std::unique_ptr<Engine> make_floor_engine(const Workloads& w); // memset / XOR loop, W3 only
-std::unique_ptr<Engine> make_loop_engine(const Workloads& w);  // tight loops, W4 to W7
+// The write floor: for W3 memset / an XOR loop; for the others the plane writes of each primitive,
+// read back once from `driver` (left with clear planes), replayed with no geometry.
+std::unique_ptr<Engine> make_floor_engine(const Workloads& w, Engine& driver);
+std::unique_ptr<Engine> make_loop_engine(const Workloads& w); // tight loops, W4 to W7
 
 // The host tool against the typed entries on one script of line_abs calls: each run is the
 // whole script, on a fresh machine.
