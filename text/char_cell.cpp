@@ -49,54 +49,91 @@ template <class Planes> inline void char_cell(Planes planes, uint8_t code, int16
 }
 
 #if defined(PC98_HAVE_WORD64)
+// The eight glyph rows of each code's low seven bits as one word, row r in byte r (bits 8r to
+// 8r + 7); 0 for the codes below 0x20, which draw nothing. Made from BitmapFont8x8 when the
+// driver is compiled.
+struct GlyphWords {
+    uint64_t word[128];
+};
+constexpr GlyphWords make_glyph_words() {
+    GlyphWords t{};
+    for (unsigned g = kFirstBitmapGlyph; g < 128; ++g)
+        for (unsigned r = 0; r < 8; ++r)
+            t.word[g] |= uint64_t(bitmap_glyph(g)[r]) << (8 * r);
+    return t;
+}
+inline constexpr GlyphWords kGlyphWords = make_glyph_words();
+
+// Turns the glyph words of eight cells side by side, x[7 - k] for cell k, into the eight rows of
+// the group: x[r] becomes the bytes of row r with cell k in byte 7 - k, the leftmost cell in the
+// high byte as the screen has it. An 8 x 8 byte transpose: blocks of four, two and one bytes
+// trade places across the diagonal.
+[[gnu::always_inline]] inline void transpose_bytes(uint64_t (&x)[8]) {
+    constexpr uint64_t kMask4 = 0x00000000FFFFFFFFu, kMask2 = 0x0000FFFF0000FFFFu,
+                       kMask1 = 0x00FF00FF00FF00FFu;
+    for (unsigned i = 0; i < 4; ++i) {
+        const uint64_t t = ((x[i] >> 32) ^ x[i + 4]) & kMask4;
+        x[i + 4] ^= t, x[i] ^= t << 32;
+    }
+    for (unsigned k = 0; k < 4; ++k) {
+        const unsigned i = (k & 1u) | (k & 2u) << 1; // 0, 1, 4, 5
+        const uint64_t t = ((x[i] >> 16) ^ x[i + 2]) & kMask2;
+        x[i + 2] ^= t, x[i] ^= t << 16;
+    }
+    for (unsigned k = 0; k < 4; ++k) {
+        const unsigned i = 2 * k;
+        const uint64_t t = ((x[i] >> 8) ^ x[i + 1]) & kMask1;
+        x[i + 1] ^= t, x[i] ^= t << 8;
+    }
+}
+
 // A run of n cells that all lie wholly on the screen (sx >= 0, sx + 8 (n - 1) <= 632,
-// 7 <= sy <= 399), drawn row by row: the glyph rows of 8 cells side by side are gathered into
-// one 64-bit word (the leftmost cell in the high byte), shifted right by sx & 7 as one bit
-// stream with the word before it, and combined into each plane as one word. Each plane byte the
-// run touches is combined once per row instead of once per cell, and OR and XOR leave the same
-// bytes whichever cell's bits come first, so the planes end as draw_char_cell leaves them cell
-// by cell. A word whose eight bytes would pass the end of the row is combined byte by byte;
-// bytes with no bits keep their value (combine_bits64). The overlines follow, cell by cell.
+// 7 <= sy <= 399), drawn eight cells at a time: the glyph words of a group of eight are turned
+// into its eight rows (transpose_bytes), each row shifted right by sx & 7 as one bit stream
+// with the cell to its left, and combined into each plane as one word. Each plane byte the run
+// touches is combined once per row instead of once per cell, and OR and XOR leave the same bytes
+// whichever cell's bits come first, so the planes end as draw_char_cell leaves them cell by
+// cell. Cells past the end of the run are blank; a word whose eight bytes would pass the end of
+// the screen row is combined byte by byte; bytes with no bits keep their value
+// (combine_bits64). The overlines follow, cell by cell.
 template <class Planes>
 inline void char_rows(Planes planes, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy) {
-    static constexpr uint8_t kBlank[8] = {};
     const unsigned s = unsigned(sx) & 7u;
     const uint32_t first_byte = uint32_t(sx) >> 3;
     const uint16_t base = raster::pixel_address(sx, sy);
-    constexpr uint16_t kChunk = 32; // cells whose glyphs are looked up at once
-    const uint8_t* glyph[kChunk];
-    for (uint16_t done = 0; done < n; done = uint16_t(done + kChunk)) {
-        const uint16_t m = uint16_t(n - done < kChunk ? n - done : kChunk);
-        for (uint16_t i = 0; i < m; ++i) {
-            const unsigned g = codes[done + i] & 0x7Fu;
-            glyph[i] = g < kFirstBitmapGlyph ? kBlank : bitmap_glyph(g);
+    const uint32_t bytes = n + (s != 0); // plane bytes of a row the run touches
+    uint8_t marks = 0;                   // the codes' bits 7 together: any overline?
+    uint64_t left = 0;                   // the glyph word of the cell left of the group
+    for (uint32_t j = 0; 8 * j < bytes; ++j) {
+        uint64_t x[8];
+        const uint8_t* c = codes + 8 * j;
+        uint8_t tail[8] = {}; // the last group's codes, blank past the run
+        if (8 * j + 8 > n) {
+            for (uint32_t k = 0; 8 * j + k < n; ++k)
+                tail[k] = c[k];
+            c = tail;
         }
-        // This chunk's bytes: from the byte of its first cell on; a chunk shares its first
-        // byte with the last of the chunk before it (disjoint bits).
-        const uint32_t chunk_bytes = m + (s != 0);
-        const uint32_t row_end =
-            kPlaneRowBytes - (first_byte + done); // bytes left in the row from there
+        for (unsigned k = 0; k < 8; ++k) {
+            marks = uint8_t(marks | c[k]);
+            x[7 - k] = kGlyphWords.word[c[k] & 0x7Fu];
+        }
+        const uint64_t last = x[0];
+        transpose_bytes(x);
+        const uint32_t at = base + 8 * j;
+        const bool whole = first_byte + 8 * j + 8 <= kPlaneRowBytes;
         for (unsigned r = 0; r < 8; ++r) {
-            const uint32_t at = uint32_t(base + done - kPlaneRowBytes * r);
-            uint64_t before = 0; // the previous word of glyph bytes, unshifted
-            for (uint32_t j = 0; 8 * j < chunk_bytes; ++j) {
-                uint64_t w = 0;
-                for (uint32_t k = 0; k < 8; ++k) {
-                    const uint32_t i = 8 * j + k;
-                    w = w << 8 | (i < m ? glyph[i][r] : 0u);
-                }
-                const uint64_t out = s == 0 ? w : (w >> s) | (before << (64 - s));
-                before = w;
-                if (8 * j + 8 <= row_end) {
-                    planes.put_bits64(at + 8 * j, out);
-                } else {
-                    for (uint32_t k = 0; 8 * j + k < chunk_bytes; ++k)
-                        planes.put(at + 8 * j + k, uint8_t(out >> (56 - 8 * k)));
-                }
+            const uint64_t out = s == 0 ? x[r] : (x[r] >> s) | ((left >> (8 * r)) << (64 - s));
+            const uint32_t row_at = at - kPlaneRowBytes * r;
+            if (whole) {
+                planes.put_bits64(row_at, out);
+            } else {
+                for (uint32_t k = 0; 8 * j + k < bytes; ++k)
+                    planes.put(row_at + k, uint8_t(out >> (56 - 8 * k)));
             }
         }
+        left = last;
     }
-    if (sy < 9) return;
+    if (!(marks & 0x80u) || sy < 9) return;
     for (uint16_t i = 0; i < n; ++i) {
         if (!(codes[i] & 0x80u) || (codes[i] & 0x7Fu) < kFirstBitmapGlyph) continue;
         const uint32_t at = uint32_t(base + i - 720);
