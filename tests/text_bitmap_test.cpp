@@ -306,6 +306,55 @@ TEST_F(BitmapTextTest, RunsMatchThePlainLayoutOnRandomTexts) {
     }
 }
 
+// The run writer, which draws the cells that lie on the screen eight at a time row by row,
+// against its cell-by-cell form: every bit offset; runs that end inside, on and one past a group
+// of eight; runs from left of the screen, from its left edge, to its right edge and across it;
+// baselines on which the overline is dropped (7, 8), kept (9) or the cell is not drawn (6, 400);
+// codes below 0x20 and overlines mixed in; both modes; one, two and three planes. The whole plane
+// windows are compared, the parts past the visible rows too.
+TEST_F(BitmapTextTest, RunWriterMatchesTheCellByCellForm) {
+    std::mt19937 rng(4242);
+    auto windows = [&] {
+        std::vector<uint8_t> v;
+        for (unsigned k = 0; k < 3; ++k)
+            v.insert(v.end(), plane_bytes(k), plane_bytes(k) + kPlaneBytes);
+        return v;
+    };
+    auto restore = [&](const std::vector<uint8_t>& v) {
+        for (unsigned k = 0; k < 3; ++k)
+            std::copy(v.begin() + k * kPlaneBytes, v.begin() + (k + 1) * kPlaneBytes,
+                      plane_bytes(k));
+    };
+    const int16_t rows[] = {6, 7, 8, 9, 10, 203, 399, 400};
+    const int lengths[] = {1, 7, 8, 9, 15, 16, 17, 33, 80, 90};
+    unsigned row = 0;
+    for (const bool xor_mode : {false, true})
+        for (const uint8_t planes : {1, 6, 7}) {
+            select_writers(st, xor_mode ? WriteModeId::Xor : WriteModeId::Or);
+            st.PlaneSelect = planes;
+            random_screen(planes);
+            for (int s = 0; s < 8; ++s)
+                for (const int n : lengths)
+                    for (const int first : {-3, 0, 1, 37, 79 - n, 80 - n, 80 - n / 2}) {
+                        std::vector<uint8_t> codes(static_cast<size_t>(n));
+                        for (uint8_t& c : codes)
+                            c = uint8_t(rng() % 4 == 0 ? rng() : 0x20 + rng() % 0x60);
+                        const int16_t sx = int16_t(8 * first + s), sy = rows[row++ % 8];
+                        const std::vector<uint8_t> before = windows();
+                        {
+                            PlainPaths plain;
+                            draw_char_run(st, codes.data(), uint16_t(n), sx, sy);
+                        }
+                        const std::vector<uint8_t> expected = windows();
+                        restore(before);
+                        draw_char_run(st, codes.data(), uint16_t(n), sx, sy);
+                        ASSERT_TRUE(windows() == expected)
+                            << (xor_mode ? "XOR" : "OR") << " planes " << int(planes) << " at ("
+                            << sx << ", " << sy << "), " << n << " cells";
+                    }
+        }
+}
+
 // The identification display: both texts on baseline row 28 from column 0, whatever the window,
 // origin or zoom factor; three blank cells between "Color" and "V4.02".
 TEST_F(BitmapTextTest, DriverIdLandsOnTheSameCellsWhateverTheViewport) {
