@@ -196,6 +196,9 @@ TEST_F(LandingCurves, FilledAndOutlinedCirclesMatchThePlainForm) {
 // Outlined stadiums: the points shifted by the difference of the radii, in x or y, up to sums that
 // wrap the word.
 TEST_F(LandingCurves, OutlinedStadiumsMatchThePlainForm) {
+    if constexpr (!curves::kSkipUnseen)
+        GTEST_SKIP() << "outlines skip no positions with the 16-bit image's code choices: both "
+                        "draws take the one path";
     struct Oval {
         int16_t x, y, rx, ry;
     };

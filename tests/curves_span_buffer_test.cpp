@@ -238,6 +238,9 @@ TEST_F(SpanBufferTest, DrawScreenComparesTrueSums) {
 // leaves are those of the whole walk, for edges of every slope and direction that start and end
 // above, inside and below the ten rows held, ties of the error term included.
 TEST_F(SpanBufferTest, EdgeWalkSkippingUnheldRowsAddsTheSamePoints) {
+    if constexpr (!curves::kSkipUnseen)
+        GTEST_SKIP() << "the edge walk skips no rows with the 16-bit image's code choices: both "
+                        "walks take the one path";
     st.ClipWindow = {-200, 0, 200, 9};
     std::mt19937 rng(77);
     for (int i = 0; i < 20000; ++i) {

@@ -28,7 +28,7 @@ void blit_rows_t(DriverState& st, FarPtr image, int16_t rows, int16_t width, int
     if (rows <= 0 || width <= 0 || (st.PlaneSelect & 7) == 0) return;
     const RunPlanes p(st);
     const uint16_t k = uint16_t(Op::or_bits() * 0x0101u);
-    const MemPtr src = far_bytes(*st.platform, image);
+    const Platform& pf = *st.platform;
     const unsigned s = unsigned(sx) & 7u;
     uint16_t row = raster::pixel_address(sx, sy), from = 0;
     for (int16_t r = 0; r < rows; ++r, row = uint16_t(row + kPlaneRowBytes)) {
@@ -36,12 +36,13 @@ void blit_rows_t(DriverState& st, FarPtr image, int16_t rows, int16_t width, int
         const uint16_t end = uint16_t(row + uint16_t(width));
         if (s == 0) {
             for (; at != end; ++at, ++from) {
-                const uint8_t m = src[from];
+                const uint8_t m = far_read8(pf, far_add(image, from));
                 p.and_xor(at, uint8_t(~(m & k)), m);
             }
         } else {
             for (; at != end; ++at, ++from) {
-                const uint16_t m = __builtin_bswap16(uint16_t(uint8_t(src[from]) << (8 - s)));
+                const uint16_t m =
+                    __builtin_bswap16(uint16_t(far_read8(pf, far_add(image, from)) << (8 - s)));
                 p.and_xor16(at, uint16_t(~(m & k)), m);
             }
         }
