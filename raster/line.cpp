@@ -84,7 +84,10 @@ template <class Planes> void put_run(const Planes& planes, uint32_t offset, RunB
 #endif
 }
 
-// x-major Bresenham, both ends on the screen, x1 < x2, dx > dy >= 1, sy = +1 or -1.
+// x-major Bresenham, x1 < x2, dx > dy >= 1, sy = +1 or -1, drawn from step `from.k` (in row
+// from.row) to the step of column `last` (in row last_row): every pixel of these steps must lie
+// on the screen. A line with both ends on it is drawn whole (x_major_whole), a longer one over
+// the steps that land (x_major_landing).
 //
 // The pixels of one row form a run. With e starting at 2dy - dx and the row stepping when e > 0,
 // the first x step of row r (1 <= r <= dy) is s(r) = floor(dx (2r - 1) / 2dy) + 1, so row r
@@ -95,15 +98,23 @@ template <class Planes> void put_run(const Planes& planes, uint32_t offset, RunB
 // (kRunWidth bits), from the byte of its first pixel on, within the row (a run near the right
 // edge takes the row's last word). A run is at most dx / dy + 1 pixels long, so it fits such a
 // mask when dx / dy <= kRunWidth - 8; longer runs are written as spans.
+struct XMajorFrom {
+    int32_t k, row;       // the first step drawn and its row (0 to dy)
+    int32_t q, remainder; // floor(dx (2 row + 1) / 2dy) and the remainder of that division
+};
+inline XMajorFrom x_major_whole(int32_t dx, int32_t dy) {
+    const int32_t q = dx / (2 * dy);
+    return {0, 0, q, dx - q * 2 * dy};
+}
 template <class Planes>
-void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t x2, int32_t dx, int32_t dy,
-                  int32_t sy) {
+void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t last, int32_t last_row,
+                  int32_t dx, int32_t dy, int32_t sy, XMajorFrom from) {
     const int32_t denominator = 2 * dy, quotient_step = dx / dy;
     const int32_t remainder_step = 2 * dx - quotient_step * denominator;
-    int32_t q = dx / denominator, remainder = dx - q * denominator;
-    int32_t row = RowOffsetTable[y1];
+    int32_t q = from.q, remainder = from.remainder;
+    int32_t row = RowOffsetTable[y1 + sy * from.row];
     const int32_t row_step = sy * kRowBytes;
-    int32_t first = x1; // the first pixel of the current row's run
+    int32_t first = x1 + from.k; // the first pixel of the current row's run
     auto run = [&](int32_t last) {
         if (quotient_step > kRunWidth - 8) {
             for (unsigned k = 0; k < planes.size(); ++k)
@@ -127,22 +138,23 @@ void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t x2, int32
         remainder += borrow & denominator;
         q += quotient_step + 1 + borrow;
     };
-    // The last pixel of row r < dy is step s(r + 1) - 1 = q; row dy ends at x2. The 16-bit
+    // The last pixel of row r < last_row is step s(r + 1) - 1 = q; row last_row ends at last.
+    // The 16-bit
     // image, where code size counts more, has one call of run, the last row's end chosen in the
     // loop.
     if constexpr (kOneWriterBody) {
-        for (int32_t r = 0;; ++r) {
-            const int32_t last = r < dy ? x1 + q : x2;
-            run(last);
-            if (r == dy) return;
-            next_row(last);
+        for (int32_t r = from.row;; ++r) {
+            const int32_t end = r < last_row ? x1 + q : last;
+            run(end);
+            if (r == last_row) return;
+            next_row(end);
         }
     } else {
-        for (int32_t r = 0; r < dy; ++r) {
+        for (int32_t r = from.row; r < last_row; ++r) {
             run(x1 + q);
             next_row(x1 + q);
         }
-        run(x2);
+        run(last);
     }
 }
 
@@ -236,6 +248,35 @@ template <class Op> struct CheckedPlot {
     }
 };
 
+// An x-major line that reaches off the screen (x1 < x2, dx > dy >= 1), natively: only the steps
+// whose pixels land, found in closed form, and those as row runs. The steps on the screen are
+// one range: the columns 0..639 are a range of steps, the rows 0..399 a range of rows and so of
+// steps (row m >= 1 starts at step floor(dx (2m - 1) / 2dy) + 1; after k steps the row is
+// floor((2 dy k + dx - 1) / 2dx)). So a line across many screens costs its rows on the screen.
+template <class Op>
+void x_major_landing(DriverState& st, uint8_t select, int32_t x1, int32_t y1, int32_t dx,
+                     int32_t dy, int32_t sy) {
+    const LineStepper s(dx, dy);
+    int32_t m_lo = sy > 0 ? -y1 : y1 - (kScreenRows - 1), m_hi = sy > 0 ? kScreenRows - 1 - y1 : y1;
+    if (m_lo < 0) m_lo = 0;
+    if (m_hi > dy) m_hi = dy;
+    if (m_lo > m_hi) return;
+    int32_t k0 = m_lo == 0 ? 0 : s.first_step(m_lo);
+    int32_t k1 = m_hi == dy ? dx : s.first_step(m_hi + 1) - 1;
+    if (k0 < -x1) k0 = -x1;
+    if (k1 > kScreenColumns - 1 - x1) k1 = kScreenColumns - 1 - x1;
+    if (k0 > k1) return;
+    auto row_of = [&](int32_t k) {
+        return int32_t((2 * int64_t(dy) * k + dx - 1) / (2 * int64_t(dx)));
+    };
+    const int32_t row = row_of(k0);
+    const int64_t n = int64_t(dx) * (2 * row + 1);
+    const XMajorFrom from{k0, row, int32_t(n / (2 * dy)), int32_t(n % (2 * dy))};
+    detail::with_planes<Op>(st, select, [&](const auto& planes) {
+        x_major_line(planes, x1, y1, x1 + k1, row_of(k1), dx, dy, sy, from);
+    });
+}
+
 } // namespace
 
 template <class Op>
@@ -298,8 +339,10 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (inside) {
             const int32_t sy = y1 <= y2 ? 1 : -1;
             detail::with_planes<Op>(st, select, [&](const auto& planes) {
-                x_major_line(planes, x1, y1, x2, dx, dy, sy);
+                x_major_line(planes, x1, y1, x2, dy, dx, dy, sy, x_major_whole(dx, dy));
             });
+        } else if (!kOneWriterBody && fast_paths()) {
+            x_major_landing<Op>(st, select, x1, y1, dx, dy, y1 <= y2 ? 1 : -1);
         } else {
             walk_x_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select}, [](uint32_t) {});
         }

@@ -1,6 +1,7 @@
 // The mode-following writers: pixels, spans, lines and dashed lines in screen pixels; a
 // differential run against the byte-at-a-time reference; the XOR double-draw identity.
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -358,6 +359,54 @@ TEST_F(WriterTest, LinesMatchReferenceAtEverySlope) {
         run_on_driver(st, c);
         run_on_reference(ref, c);
         ASSERT_EQ(difference(), "") << "line " << i << ": " << describe(c);
+    }
+}
+
+// Shallow lines that reach off the screen are drawn as row runs over the steps that land only:
+// against the reference's whole walk for lines across fifty screens, slopes of 1/1000 to just
+// under 1, entering and leaving through every edge and corner, ends at the word's limits, rows
+// that end one step before or after the screen's edge; then random long lines.
+TEST_F(WriterTest, ShallowLinesOffTheScreenMatchTheWholeWalk) {
+    struct Line {
+        int16_t x1, y1, x2, y2;
+    };
+    std::vector<Line> lines = {
+        {-16000, 184, 16000, 216},
+        {16000, 216, -16000, 184},
+        {-32768, 0, 32767, 65},
+        {-32768, 399, 32767, 334},
+        {-32768, -32768, 32767, 32766},
+        {32767, -32768, -32768, 32766},
+        {-1000, -1, 1000, 1},
+        {-1000, 398, 1000, 400},
+        {-5, 10, 700, 20},
+        {-700, -300, 1300, 700},
+        {1300, -300, -700, 700},
+        {-100, 399, 700, 0},
+        {600, 390, 32000, 420},
+        {-31000, -10, 40, 0},
+        {0, -1, 639, 0},
+        {-639, -1, 1278, 1},
+        {-20, 100, 20, 101},
+        {639, 0, 2000, 1},
+    };
+    std::mt19937 rng(1000);
+    for (int i = 0; i < 1500; ++i) {
+        const int x1 = -32768 + int(rng() % 65536), y1 = -500 + int(rng() % 1400);
+        const int x2 = -32768 + int(rng() % 65536);
+        const int reach = std::abs(x2 - x1) - 1;
+        const int dy = reach < 1 ? 0 : int(rng() % unsigned(std::min(reach, 1200) + 1));
+        lines.push_back({int16_t(x1), int16_t(y1), int16_t(x2),
+                         int16_t(std::clamp(y1 + ((rng() & 1) ? dy : -dy), -32768, 32767))});
+    }
+    randomize_planes(rng);
+    for (const Line& l : lines) {
+        set_mode(rng() & 1);
+        set_planes(uint8_t(1 + rng() % 7));
+        const RandomCall c{0, l.x1, l.y1, l.x2, l.y2};
+        run_on_driver(st, c);
+        run_on_reference(ref, c);
+        ASSERT_EQ(difference(), "") << describe(c);
     }
 }
 
