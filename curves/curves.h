@@ -89,6 +89,8 @@ CircleRows circle_rows(int16_t r);
 // The largest g with g² <= n, by Newton steps down from `above`, which must be at least that g and
 // below 65536.
 uint16_t isqrt_floor(uint32_t n, uint32_t above);
+// The same from a start found from the bit length of n (n < 2^32).
+uint16_t isqrt_floor(uint32_t n);
 
 // The half width of row offset t (0..r) from scratch.
 uint16_t circle_half_width(const CircleRows& c, int32_t t);
@@ -117,12 +119,12 @@ template <class F> void for_circle_rows(const CircleRows& c, int32_t t1, int32_t
     }
     // a² <= s with s = r² - t² + t - 1, falling by 2t a row; a only falls.
     uint32_t s = c.rr - uint32_t(t * t) + uint32_t(t) - 1;
-    uint32_t a = uint16_t(c.split);
+    uint32_t a = circle_last_a(c, t);
     for (;; ++t) {
-        a = isqrt_floor(s, a);
         f(t, uint16_t(a));
         if (t == t2) return;
         s -= uint32_t(2 * t);
+        a = isqrt_floor(s, a);
     }
 }
 

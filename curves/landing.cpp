@@ -12,12 +12,19 @@ uint16_t isqrt_floor(uint32_t n, uint32_t above) {
     return uint16_t(g);
 }
 
+uint16_t isqrt_floor(uint32_t n) {
+    // 2^h, h half the bit length of n rounded up, lies above the root; its Newton step divides
+    // by a shift and lands within a quarter of the root, a few steps from the end.
+    const unsigned h = (32 - unsigned(__builtin_clz(n | 1)) + 1) / 2;
+    return isqrt_floor(n, ((uint32_t(1) << h) + (n >> h)) / 2);
+}
+
 CircleRows circle_rows(int16_t r) {
     CircleRows c{};
     c.r = r;
     c.rr = mulu32(uint16_t(r), uint16_t(r));
-    // 2a² - a < r² is (4a - 1)² <= 8r² - 7; 8r² - 7 < 2^31 and its root is below 3r.
-    c.split = int16_t((isqrt_floor(8 * c.rr - 7, 3 * uint32_t(r)) + 1) / 4);
+    // 2a² - a < r² is (4a - 1)² <= 8r² - 7 (below 2^31).
+    c.split = int16_t((isqrt_floor(8 * c.rr - 7) + 1) / 4);
     c.last_t = circle_half_width(c, c.split) == uint16_t(c.split) ? c.split : int16_t(c.split + 1);
     return c;
 }
@@ -27,14 +34,14 @@ uint16_t circle_half_width(const CircleRows& c, int32_t t) {
     if (t <= c.split) {
         // The largest b with b(b - 1) <= s is the largest with (2b - 1)² <= 4s + 1.
         const uint32_t s = c.rr - tt - 1;
-        return uint16_t((isqrt_floor(4 * s + 1, 2 * uint32_t(c.r)) + 1) / 2);
+        return uint16_t((isqrt_floor(4 * s + 1) + 1) / 2);
     }
     return circle_last_a(c, t);
 }
 
 uint16_t circle_last_a(const CircleRows& c, int32_t b) {
     // b(a) >= b exactly when b(b - 1) < r² - a², that is a² <= r² - b² + b - 1.
-    const uint16_t a = isqrt_floor(c.rr - uint32_t(b * b) + uint32_t(b) - 1, uint16_t(c.r));
+    const uint16_t a = isqrt_floor(c.rr - uint32_t(b * b) + uint32_t(b) - 1);
     return a < uint16_t(c.split) ? a : uint16_t(c.split);
 }
 

@@ -20,11 +20,9 @@ uint8_t outcode(const Window16& w, int16_t x, int16_t y);
 // w, end 1 first clipped when both were outside. An inverted window rejects every line.
 bool clip_segment(const Window16& w, Segment& s);
 
-// Clips an axis-parallel run: the fixed coordinate c must lie in cmin..cmax; the run a..b is put
-// in order and limited to amin..amax (amin <= amax). Returns false when nothing of it is left.
-inline bool clip_run(int16_t c, int16_t cmin, int16_t cmax, int16_t& a, int16_t& b, int16_t amin,
-                     int16_t amax) {
-    if (c < cmin || c > cmax) return false;
+// Puts the run a..b of one axis in order and limits it to amin..amax (amin <= amax). Returns
+// false when nothing of it is left.
+inline bool clip_ends(int16_t& a, int16_t& b, int16_t amin, int16_t amax) {
     if (a > b) {
         const int16_t t = a;
         a = b, b = t;
@@ -33,6 +31,13 @@ inline bool clip_run(int16_t c, int16_t cmin, int16_t cmax, int16_t& a, int16_t&
     if (a < amin) a = amin;
     if (b > amax) b = amax;
     return true;
+}
+
+// Clips an axis-parallel run: the fixed coordinate c must lie in cmin..cmax; the run a..b is put
+// in order and limited to amin..amax (amin <= amax). Returns false when nothing of it is left.
+inline bool clip_run(int16_t c, int16_t cmin, int16_t cmax, int16_t& a, int16_t& b, int16_t amin,
+                     int16_t amax) {
+    return c >= cmin && c <= cmax && clip_ends(a, b, amin, amax);
 }
 
 } // namespace pc98::lines::detail

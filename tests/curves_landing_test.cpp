@@ -63,6 +63,24 @@ TEST(CircleRows, AreTheStepperRowsForEveryRadiusClass) {
     }
 }
 
+// The root from the bit-length start, around every power of two and perfect square where the
+// start's rounding could fall below the root, and up to the largest word.
+TEST(CircleRows, SquareRootFromTheBitLength) {
+    std::vector<uint64_t> ns = {0, 1, 2, 3, 0xFFFFFFFFu};
+    for (uint64_t k = 1; k < 65536; k = k * 2 + (k & 1) + 1)
+        for (const uint64_t m : {k, k + 1, 2 * k - 1})
+            for (const int64_t e : {-1, 0, 1})
+                ns.push_back(uint64_t(int64_t(m * m) + e));
+    for (unsigned b = 1; b < 32; ++b)
+        for (const int64_t e : {-1, 0, 1})
+            ns.push_back(uint64_t(int64_t(uint64_t(1) << b) + e));
+    for (const uint64_t n : ns) {
+        if (n > 0xFFFFFFFFu) continue;
+        const uint64_t g = curves::isqrt_floor(uint32_t(n));
+        EXPECT_TRUE(g * g <= n && (g + 1) * (g + 1) > n) << n << " gave " << g;
+    }
+}
+
 TEST(LandingRanges, ValuesAndOffsetsWithWraps) {
     using curves::Ranges;
     auto text = [](const Ranges& rs) {
