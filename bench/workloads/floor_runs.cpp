@@ -1,7 +1,7 @@
 // The write floor: the plane writes of every workload and nothing else.
 //
-// W3 (full fills): memset (OR) or a loop that XORs 64-bit words (XOR) over the 32,000 visible
-// bytes of each plane the colour selects.
+// W3 (full fills): memset (OR) or a loop that XORs 16 bytes at a time (XOR) over the 32,000
+// visible bytes of each plane the colour selects.
 //
 // W1, W2 and W4 to W7: before anything is timed, every primitive is drawn alone by the driver on
 // clear planes, in each mode, and the bytes it changed are read back: for OR the pixels it sets,
@@ -63,7 +63,23 @@ struct Xor {
 };
 
 // One group's writes to the planes of `Planes` (bit k = plane k), each byte or word to all of
-// them at once.
+// them at once, a word run through a loop made for its number of words.
+// A word run of N words, plane by plane of `Planes`, row by row.
+template <class Op, unsigned Planes, unsigned N>
+[[gnu::always_inline]] inline void run_rows(uint64_t* mem, const WordRun& run) {
+    const uint64_t first = run.first, last = run.last;
+    for (unsigned k = 0; k < 3; ++k) {
+        if (!(Planes >> k & 1)) continue;
+        uint64_t* q = mem + k * kPlaneWords + run.at;
+        for (unsigned row = run.rows; row != 0; --row, q += kRowWords) {
+            Op::word(q[0], first);
+            for (unsigned j = 1; j + 1 < N; ++j)
+                Op::whole(q[j]);
+            if (N > 1) Op::word(q[N - 1], last);
+        }
+    }
+}
+
 template <class Op, unsigned Planes>
 void replay_group(uint64_t* mem, const uint32_t* bytes, const uint32_t* bytes_end,
                   const WordRun* run, const WordRun* runs_end) {
@@ -75,18 +91,38 @@ void replay_group(uint64_t* mem, const uint32_t* bytes, const uint32_t* bytes_en
             if (Planes >> k & 1) Op::byte(p[k * kPlaneVisibleBytes], m);
     }
     for (; run != runs_end; ++run) {
-        uint64_t* p = mem + run->at;
-        const unsigned n = run->words;
-        for (unsigned row = run->rows; row != 0; --row, p += kRowWords)
-            for (unsigned k = 0; k < 3; ++k) {
-                if (!(Planes >> k & 1)) continue;
-                uint64_t* q = p + k * kPlaneWords;
-                Op::word(q[0], run->first);
-                if (n == 1) continue;
-                for (unsigned j = 1; j + 1 < n; ++j)
-                    Op::whole(q[j]);
-                Op::word(q[n - 1], run->last);
-            }
+        switch (run->words) {
+        case 1:
+            run_rows<Op, Planes, 1>(mem, *run);
+            break;
+        case 2:
+            run_rows<Op, Planes, 2>(mem, *run);
+            break;
+        case 3:
+            run_rows<Op, Planes, 3>(mem, *run);
+            break;
+        case 4:
+            run_rows<Op, Planes, 4>(mem, *run);
+            break;
+        case 5:
+            run_rows<Op, Planes, 5>(mem, *run);
+            break;
+        case 6:
+            run_rows<Op, Planes, 6>(mem, *run);
+            break;
+        case 7:
+            run_rows<Op, Planes, 7>(mem, *run);
+            break;
+        case 8:
+            run_rows<Op, Planes, 8>(mem, *run);
+            break;
+        case 9:
+            run_rows<Op, Planes, 9>(mem, *run);
+            break;
+        default:
+            run_rows<Op, Planes, 10>(mem, *run);
+            break;
+        }
     }
 }
 
@@ -205,6 +241,18 @@ Record record(const Workloads& w, Work work, Mode m, Engine& driver, uint8_t* co
     return rec;
 }
 
+// The XOR of a full fill: 16 bytes at a time, in a function that starts a 64-byte line of code
+// so that the loop's speed does not depend on where the linker puts it.
+__attribute__((noinline, aligned(64))) void invert_plane(uint64_t* p) {
+    using Pair = uint64_t __attribute__((vector_size(16)));
+    for (int i = 0; i < kPlaneWords; i += 2) {
+        Pair v;
+        std::memcpy(&v, p + i, 16);
+        v ^= kWhole;
+        std::memcpy(p + i, &v, 16);
+    }
+}
+
 class FloorEngine : public Engine {
   public:
     FloorEngine(const Workloads& w, Engine& driver) : w_(w), mem_(3 * size_t(kPlaneWords)) {
@@ -246,12 +294,10 @@ class FloorEngine : public Engine {
             for (int k = 0; k < 3; ++k) {
                 if (!(planes >> k & 1)) continue;
                 uint64_t* p = mem_.data() + k * kPlaneWords;
-                if (mode_ == Mode::Or) {
+                if (mode_ == Mode::Or)
                     std::memset(p, 0xFF, kPlaneVisibleBytes);
-                } else {
-                    for (int i = 0; i < kPlaneWords; ++i)
-                        p[i] ^= kWhole;
-                }
+                else
+                    invert_plane(p);
                 benchmark::ClobberMemory();
             }
         }
