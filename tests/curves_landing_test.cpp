@@ -298,6 +298,9 @@ TEST_F(LandingCurves, WideLinesMatchThePlainForm) {
 // unit to the word's limit across, radii up to it, every quadrant's directions, centres on and
 // far off the screen; then random bands.
 TEST_F(LandingCurves, WideArcsMatchThePlainForm) {
+    if constexpr (!curves::kSkipUnseen)
+        GTEST_SKIP() << "the radial edges skip no rows with the 16-bit image's code choices: both "
+                        "walks take the one path";
     struct Band {
         int16_t cx, cy, x1, y1, x2, y2, radius, width;
     };

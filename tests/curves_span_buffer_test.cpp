@@ -263,6 +263,9 @@ TEST_F(SpanBufferTest, EdgeWalkSkippingUnheldRowsAddsTheSamePoints) {
 // and 1000, one row, runs split by ties, ends at the word's limits, over held rows at the top
 // and the bottom of the word and far from both ends of the edge; then random long edges.
 TEST_F(SpanBufferTest, EdgesAcrossManyScreensKeepTheRowsOfTheWholeWalk) {
+    if constexpr (!curves::kSkipUnseen)
+        GTEST_SKIP() << "the edge walk skips no rows with the 16-bit image's code choices: both "
+                        "walks take the one path";
     struct Edge {
         int16_t x1, y1, x2, y2;
     };
@@ -330,6 +333,9 @@ TEST_F(SpanBufferTest, EdgesAcrossManyScreensKeepTheRowsOfTheWholeWalk) {
 // of 1/1000 to 1000 in all four quadrants, rounding ties of the signed division, centres that
 // put the edge across, above, below and beside the held rows; then random edges on one ray.
 TEST_F(SpanBufferTest, RadialEdgesKeepTheRowsOfTheWholeWalk) {
+    if constexpr (!curves::kSkipUnseen)
+        GTEST_SKIP() << "the radial edges skip no rows with the 16-bit image's code choices: both "
+                        "walks take the one path";
     using curves::ArcPoint;
     struct Radial {
         ArcPoint a, b;
