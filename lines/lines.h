@@ -22,4 +22,8 @@ namespace pc98::lines {
 // lies inside the ClipWindow, edges included, through put_pixel. CurrentPosition is not changed.
 void plot_cp_offset(DriverState& st, int16_t dx, int16_t dy);
 
+// plot_points for every call but a one-dot call on the native build's short path (which takes
+// this for the cases it leaves: zoom above 1, a point not in one run of memory, fast paths off).
+void plot_point_list(DriverState& st, uint16_t count_word, FarPtr points);
+
 } // namespace pc98::lines

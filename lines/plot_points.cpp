@@ -31,15 +31,6 @@ namespace {
 // the list's start) and the loop's length is bounded.
 constexpr int16_t kMaxPointPairs = 8190;
 
-// Whether a call of one dot takes its own short path (the native build), or the list's loop
-// with no pairs after the base (the 16-bit image, where code size counts more than a call's
-// few instructions).
-#if defined(PC98_SMALL_CODE)
-constexpr bool kOneDotPath = false;
-#else
-constexpr bool kOneDotPath = true;
-#endif
-
 // A list at zoom factor 1, with the window not inverted, that lies in one run of memory: the
 // fast path. A point lies inside the window exactly when its offset from the window's minimum,
 // taken as an unsigned word, is at most the window's extent: an offset from a point below the
@@ -60,9 +51,11 @@ bool plot_offset_dots(DriverState& st, int16_t count, FarPtr points) {
     return true;
 }
 
-// Every list but a one-dot call's on the native build's short path. Kept out of plot_points
+} // namespace
+
+// Every list but a one-dot call on the native build's short path. Kept out of plot_points
 // so that a one-dot call pays none of this function's set-up.
-[[gnu::noinline]] void plot_point_list(DriverState& st, uint16_t count_word, FarPtr points) {
+[[gnu::noinline]] void lines::plot_point_list(DriverState& st, uint16_t count_word, FarPtr points) {
     // count is a signed word: a count below 1 acts like 1 (the base point alone).
     int16_t count = int16_t(count_word);
     if (count > kMaxPointPairs) count = kMaxPointPairs;
@@ -84,23 +77,16 @@ bool plot_offset_dots(DriverState& st, int16_t count, FarPtr points) {
     }
     st.CurrentPosition = saved;
 }
-} // namespace
 
 void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
-    // A call of one dot (a count of at most 1) at zoom factor 1, its four bytes in one run: the
-    // base point clipped against the window (an inverted one admits none), mapped by the Origin
-    // and written; plot_cp_offset's dot, with nothing of a list's set-up.
-    if (kOneDotPath && int16_t(count_word) <= 1 && st.ZoomFactor == 1 && fast_paths() &&
-        far_is_run(*st.platform, points, 4)) {
-        const uint32_t xy = read_dword(far_bytes(*st.platform, points), 0);
-        const int16_t x = int16_t(xy), y = int16_t(xy >> 16);
-        const Window16 w = st.ClipWindow;
-        if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return;
-        put_pixel(st, int16_t(uint16_t(x - w.xmin + st.Origin.x)),
-                  int16_t(uint16_t(y - w.ymin + st.Origin.y)));
-        return;
-    }
-    plot_point_list(st, count_word, points);
+    // The native build: a call of one dot (a count of at most 1) goes to the writer that reads,
+    // clips, maps and writes it in one step, and takes plot_point_list itself for the cases it
+    // does not cover. With the 16-bit image's code choices, where code size counts more than a
+    // call's few instructions, a one-dot call takes the list's loop with no pairs after the base.
+#if !defined(PC98_SMALL_CODE)
+    if (int16_t(count_word) <= 1) return st.writers->plot_dot(st, points);
+#endif
+    lines::plot_point_list(st, count_word, points);
 }
 
 } // namespace pc98

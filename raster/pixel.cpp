@@ -1,5 +1,8 @@
 // put_point and put_pixel: one pixel in the current colour, combined by the write mode; and
 // put_offset_dots, the dots of a point list clipped, mapped and written in one loop.
+#include <cstddef>
+
+#include "lines/lines.h"
 #include "raster/span.h"
 #include "raster/writers.h"
 
@@ -50,6 +53,57 @@ template <class Op> inline void write_pixel(DriverState& st, int16_t x, int16_t 
 template <class Op> void put_pixel_t(DriverState& st, int16_t x, int16_t y) {
     write_pixel<Op>(st, x, y);
 }
+
+#if !defined(PC98_SMALL_CODE)
+// A one-dot call at zoom factor 1, its four bytes in one run, with fast paths on: the point
+// clipped against the window (edges included; an inverted window admits none), mapped by the
+// Origin and written as put_pixel writes it, all in this one procedure. Anything else goes to
+// the list's procedure, which gives the same dot.
+template <class Op> void plot_dot_t(DriverState& st, FarPtr points) {
+    const Platform& pf = *st.platform;
+    if (st.ZoomFactor != 1 || !fast_paths() || !far_is_run(pf, points, 4))
+        return lines::plot_point_list(st, 1, points);
+    const uint32_t xy = read_dword(far_bytes(pf, points), 0); // x in the low word, y the high
+#if defined(PC98_DOTS_SSE2)
+    // Both axes at once, in 16-bit lanes. With the window's words [xmin ymin xmax ymax] and the
+    // point's [x y], a = [xmin ymin x y xmax ymax ..] and b = a four bytes on,
+    // [x y xmax ymax ..]: the point lies outside exactly when a lane of the first two pairs of
+    // a exceeds b's (signed). b - a in the first pair is the point's offset from the minimum;
+    // plus the Origin (the words after the window), the pixel [sx sy].
+    // The 16 bytes from the window on lie inside the record: the window, the Origin and the
+    // start of the Snapshot (not used).
+    static_assert(offsetof(DriverState, Origin) == offsetof(DriverState, ClipWindow) + 8 &&
+                  offsetof(DriverState, ClipWindow) + 16 <= sizeof(DriverState));
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&st.ClipWindow));
+    const __m128i a = _mm_unpacklo_epi32(window, _mm_cvtsi32_si128(int(xy)));
+    const __m128i b = _mm_srli_si128(a, 4);
+    if ((_mm_movemask_epi8(_mm_cmpgt_epi16(a, b)) & 0xFF) != 0) return;
+    const __m128i pixel = _mm_add_epi16(_mm_sub_epi16(b, a), _mm_srli_si128(window, 8));
+    const uint32_t sxy = uint32_t(_mm_cvtsi128_si32(pixel)); // sx in the low word, sy the high
+    // Off the screen: sx above the last column, or sy above the last row (sxy is then at
+    // least the value of row 400, column 0).
+    constexpr uint32_t kRowsEnd = uint32_t(detail::kScreenRows) << 16;
+    if (uint16_t(sxy) >= uint32_t(detail::kScreenColumns) || sxy >= kRowsEnd) return;
+    // The bit index sx + 640 sy, one multiply-add of the halves: its byte is the pixel's
+    // address (a row is 640 bits), its bit the column mod 8.
+    static_assert(detail::kScreenColumns == 8 * detail::kRowBytes);
+    const uint32_t bit = uint32_t(_mm_cvtsi128_si32(
+        _mm_madd_epi16(pixel, _mm_setr_epi16(1, detail::kScreenColumns, 0, 0, 0, 0, 0, 0))));
+    const uint32_t offset = bit >> 3;
+    const uint8_t mask = SingleBitMask[bit & 7];
+    const uint8_t select = st.PlaneSelect;
+    const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
+    for (unsigned k = 0; k < 3; ++k)
+        if (select >> k & 1) Op::apply(base[k][offset], mask);
+#else
+    const int16_t x = int16_t(xy), y = int16_t(xy >> 16);
+    const Window16 w = st.ClipWindow;
+    if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return;
+    write_pixel<Op>(st, int16_t(uint16_t(x - w.xmin + st.Origin.x)),
+                    int16_t(uint16_t(y - w.ymin + st.Origin.y)));
+#endif
+}
+#endif
 
 namespace {
 // The dots of a list in turn: dot(u, v) for the base point's offsets (u, v) from the window's
@@ -176,6 +230,10 @@ template void put_pixel_t<OrOp>(DriverState&, int16_t, int16_t);
 template void put_pixel_t<XorOp>(DriverState&, int16_t, int16_t);
 template void put_offset_dots_t<OrOp>(DriverState&, const OffsetDots&);
 template void put_offset_dots_t<XorOp>(DriverState&, const OffsetDots&);
+#if !defined(PC98_SMALL_CODE)
+template void plot_dot_t<OrOp>(DriverState&, FarPtr);
+template void plot_dot_t<XorOp>(DriverState&, FarPtr);
+#endif
 
 } // namespace raster
 

@@ -17,6 +17,7 @@
 //   plot_points, plot_cp_offset (oval outlines)
 //     +- put_pixel                            -> put_pixel_t
 //     +- put_offset_dots (lists at zoom 1)    -> put_offset_dots_t
+//     +- plot_dot (one-dot calls, native)     -> plot_dot_t
 //   fill_circle (curves/fill_circle.cpp)      -> raster_span_pairs_t (row pairs), or line_abs
 //   span_buffer_draw_* (curves/span_buffer.cpp) -> raster_line (one row each)
 //   clear_rect, fill_rect, invert_rect (raster/rect.cpp; fill_rect also for axis-parallel wide
@@ -148,11 +149,17 @@ struct Writers {
     void (*draw_char_run)(DriverState&, const uint8_t* codes, uint16_t n, int16_t sx, int16_t sy);
     void (*blit_rows)(DriverState&, FarPtr image, int16_t rows, int16_t width, int16_t sx,
                       int16_t sy);
+#if !defined(PC98_SMALL_CODE)
+    // plot_points for a count of at most 1 (the base point alone): the point read, clipped,
+    // mapped and written in one procedure (the native build's short path for a one-dot call).
+    void (*plot_dot)(DriverState&, FarPtr points);
+#endif
 };
 
 namespace raster {
 template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_offset_dots_t(DriverState&, const OffsetDots& dots);
+template <class Op> void plot_dot_t(DriverState&, FarPtr points);
 template <class Op>
 void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op> void raster_span_pairs_t(DriverState&, const SpanPair* pairs, uint16_t n);

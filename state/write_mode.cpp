@@ -35,12 +35,15 @@ template <auto Writer> constexpr auto entry() {
 
 template <class Op> constexpr Writers make_writers() {
     // put_point and put_pixel are one writer.
-    return Writers{
-        entry<&raster::put_pixel_t<Op>>(),         entry<&raster::put_pixel_t<Op>>(),
-        entry<&raster::put_offset_dots_t<Op>>(),   entry<&raster::raster_line_t<Op>>(),
-        entry<&raster::raster_span_pairs_t<Op>>(), entry<&raster::raster_dashed_line_t<Op>>(),
-        entry<&raster::raster_fill_rect_t<Op>>(),  entry<&text::draw_char_cell_t<Op>>(),
-        entry<&text::draw_char_run_t<Op>>(),       entry<&text::blit_rows_t<Op>>(),
+    return Writers {
+        entry<&raster::put_pixel_t<Op>>(), entry<&raster::put_pixel_t<Op>>(),
+            entry<&raster::put_offset_dots_t<Op>>(), entry<&raster::raster_line_t<Op>>(),
+            entry<&raster::raster_span_pairs_t<Op>>(), entry<&raster::raster_dashed_line_t<Op>>(),
+            entry<&raster::raster_fill_rect_t<Op>>(), entry<&text::draw_char_cell_t<Op>>(),
+            entry<&text::draw_char_run_t<Op>>(), entry<&text::blit_rows_t<Op>>(),
+#if !defined(PC98_SMALL_CODE)
+            &raster::plot_dot_t<Op>,
+#endif
     };
 }
 

@@ -1,6 +1,7 @@
 // plot_points and plot_cp_offset: dots at offsets from a base point, clipped and mapped one by
 // one; CurrentPosition kept.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,21 @@ class PointsTest : public RasterFixture {
     PointsTest() {
         st.ClipWindow = {0, 0, 99, 99};
         st.PlaneSelect = 1;
+    }
+    // Draws plot_points(count, at) in its plain form (fast paths off) and then as it is, from
+    // the same memory; planes, the rest of memory and CurrentPosition must agree.
+    void expect_plain_form(uint16_t count, FarPtr at, const std::string& label) {
+        const std::vector<uint8_t> before = memory;
+        const Point16 position = st.CurrentPosition;
+        {
+            PlainPaths plain;
+            plot_points(st, count, at);
+        }
+        const std::vector<uint8_t> plain_memory = memory;
+        memory = before;
+        plot_points(st, count, at);
+        ASSERT_EQ(first_difference(memory.data(), plain_memory.data()), "") << label;
+        ASSERT_EQ(st.CurrentPosition, position) << label;
     }
     void put_list(std::initializer_list<std::pair<int, int>> pairs) {
         uint16_t off = 0;
@@ -97,7 +113,6 @@ TEST_F(PointsTest, PlotCpOffsetClipsMapsAndKeepsPosition) {
 // planes, both modes. Planes and CurrentPosition must agree after every call.
 TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
     std::mt19937 rng(8190);
-    std::vector<uint8_t> plain_memory(memory.size());
     for (int i = 0; i < 300; ++i) {
         const uint16_t zoom = uint16_t(1 + rng() % 3);
         if (zoom == 1)
@@ -127,17 +142,95 @@ TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
             far_write16(platform, far_add(at, uint16_t(4 * k + 2)), uint16_t(y));
         }
         const uint16_t count = uint16_t(rng() % 8 == 0 ? rng() : pairs);
-        const std::vector<uint8_t> before = memory;
-        const Point16 position = st.CurrentPosition;
-        {
-            PlainPaths plain;
-            plot_points(st, count, at);
-        }
-        plain_memory = memory;
-        memory = before;
-        plot_points(st, count, at);
-        ASSERT_EQ(first_difference(memory.data(), plain_memory.data()), "") << "list " << i;
-        ASSERT_EQ(st.CurrentPosition, position) << "list " << i;
+        expect_plain_form(count, at, "list " + std::to_string(i));
+    }
+}
+
+// One-dot calls (a count of at most 1), which the native build reads, clips, maps and writes in
+// one step, against the plain form: the window's edges and one beyond on both axes, a window
+// wider than 32767 units, inverted on either axis, Origins that put the pixel just off each
+// screen edge (or wrap it past 32767), zoom 2, points at the end of their segment and in the
+// top segments, where a run may wrap the megabyte; then random points, windows and Origins.
+TEST_F(PointsTest, OneDotCallsMatchThePlainForm) {
+    struct Case {
+        Window16 window;
+        Point16 origin;
+        int16_t x, y;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 40}, {0, 0}, 10, 20, "minimum corner"},
+        {{10, 20, 30, 40}, {0, 0}, 30, 40, "maximum corner"},
+        {{10, 20, 30, 40}, {0, 0}, 9, 20, "left of xmin"},
+        {{10, 20, 30, 40}, {0, 0}, 31, 40, "right of xmax"},
+        {{10, 20, 30, 40}, {0, 0}, 10, 19, "above ymin"},
+        {{10, 20, 30, 40}, {0, 0}, 30, 41, "below ymax"},
+        {{-30000, -30000, 30000, 30000}, {320, 200}, 319, 199, "window wider than 32767"},
+        {{-30000, -30000, 30000, 30000}, {320, 200}, 30000, -30000, "wide window, far corner"},
+        {{-30000, 0, 30000, 399}, {0, 0}, -32768, 5, "far below a wide window"},
+        {{30, 20, 10, 40}, {0, 0}, 20, 30, "inverted in x"},
+        {{10, 40, 30, 20}, {0, 0}, 20, 30, "inverted in y"},
+        {{0, 0, 1000, 1000}, {0, 0}, 639, 399, "last pixel of the screen"},
+        {{0, 0, 1000, 1000}, {0, 0}, 640, 399, "one column beyond"},
+        {{0, 0, 1000, 1000}, {0, 0}, 639, 400, "one row beyond"},
+        {{0, 0, 1000, 1000}, {0, 0}, 0, 400, "one row beyond, column 0"},
+        {{0, 0, 1000, 1000}, {-1, 0}, 0, 5, "Origin left of the screen"},
+        {{0, 0, 1000, 1000}, {0, -1}, 5, 0, "Origin above the screen"},
+        {{-100, -100, 32767, 32767}, {32700, 32700}, 32767, 32767, "pixel wraps past 32767"},
+        {{0, 0, 639, 399}, {0, 0}, 7, 8, "inside, bit column 7"},
+    };
+    const FarPtr places[] = {list,
+                             {0xFFFC, 0x3000},
+                             {0xFFFD, 0x3000},
+                             {0xFFFF, 0x3000},
+                             {0x0000, 0xF000},
+                             {0xFFFC, 0xEFFF},
+                             {0xFFEC, 0xFFFF},
+                             {0xFFF0, 0xFFFF},
+                             {0x000D, 0xFFFF},
+                             {0xFFFC, 0xFFFF}};
+    const uint16_t counts[] = {1, 0, 0x8000};
+    auto draw_at = [&](FarPtr at, int16_t x, int16_t y, uint16_t count, const std::string& what) {
+        far_write16(platform, at, uint16_t(x));
+        far_write16(platform, far_add(at, 2), uint16_t(y));
+        expect_plain_form(count, at, what);
+    };
+    for (const Case& c : cases)
+        for (uint16_t zoom : {1, 2})
+            for (uint8_t planes : {0, 1, 5, 7})
+                for (bool xor_mode : {false, true}) {
+                    if (zoom == 1)
+                        set_zoom(st, 1);
+                    else
+                        ASSERT_TRUE(use_zoom(st, zoom));
+                    st.ClipWindow = c.window;
+                    st.Origin = c.origin;
+                    set_planes(planes);
+                    set_mode(xor_mode);
+                    draw_at(list, c.x, c.y, 1, c.what);
+                }
+    set_zoom(st, 1);
+    st.ClipWindow = {0, 0, 639, 399};
+    st.Origin = {0, 0};
+    set_planes(7);
+    for (const FarPtr& at : places)
+        for (uint16_t count : counts)
+            draw_at(at, 100, 306, count, // 306: both bytes of y non-zero
+                    "at " + std::to_string(at.seg) + ":" + std::to_string(at.off));
+    std::mt19937 rng(4);
+    for (int i = 0; i < 500; ++i) {
+        const int16_t xmin = int16_t(int(rng() % 200) - 100),
+                      ymin = int16_t(int(rng() % 200) - 100);
+        st.ClipWindow = {xmin, ymin, int16_t(xmin + int(rng() % 900)),
+                         int16_t(ymin + int(rng() % 600))};
+        if (rng() % 16 == 0) std::swap(st.ClipWindow.ymin, st.ClipWindow.ymax);
+        st.Origin = {int16_t(int(rng() % 120) - 60), int16_t(int(rng() % 120) - 60)};
+        set_mode(rng() & 1);
+        set_planes(uint8_t(rng() % 8));
+        const bool far_off = rng() % 32 == 0;
+        draw_at(list, far_off ? int16_t(rng()) : int16_t(int(rng() % 1000) - 300),
+                far_off ? int16_t(rng()) : int16_t(int(rng() % 700) - 200), counts[rng() % 3],
+                "random " + std::to_string(i));
     }
 }
 

@@ -107,8 +107,12 @@ class TypedEngine : public Engine {
         case Work::OneDots:
             for (size_t i = 0; i < w_.one_dot_lists; ++i) {
                 set_color(st(), w_.dots[i].colour);
-                for (uint16_t k = 0; k < kDotsPerList; ++k)
-                    one_dot(i, k);
+                // The far pointer of each call stepped as a host would step it, in a local
+                // (its points lie in one segment: the offset never wraps).
+                DriverState& st = this->st();
+                FarPtr at = d_.single[i];
+                for (uint16_t k = 0; k < kDotsPerList; ++k, at.off = uint16_t(at.off + 4))
+                    plot_points(st, 1, at);
             }
             break;
         }

@@ -344,10 +344,14 @@ inline uint8_t far_read8(const Platform& p, FarPtr a) {
 }
 // The n bytes from a on as one run of memory, for reading them in a loop: nullptr unless they
 // lie in one run, that is unless the offset stays within the segment (a.off + n <= 65536) and
-// the run does not wrap at 1 MiB. Byte i of the run is far_read8(p, far_add(a, i)). far_is_run
-// tells whether they do, for a caller that then reads the run through far_bytes.
+// segment * 16 + offset + n stays within 1 MiB (a run that starts past 1 MiB and wraps to its
+// bottom is left to the caller's far_read8 path too). Below segment F000 every run inside its
+// segment ends below 1 MiB: one comparison for nearly every call. Byte i of the run is
+// far_read8(p, far_add(a, i)). far_is_run tells whether they do, for a caller that then reads
+// the run through far_bytes.
 inline bool far_is_run(const Platform&, FarPtr a, uint32_t n) {
-    return uint32_t(a.off) + n <= 0x10000u && linear(a) + n <= kAddressSpaceSize;
+    return uint32_t(a.off) + n <= 0x10000u &&
+           (a.seg < 0xF000u || (uint32_t(a.seg) << 4) + a.off + n <= kAddressSpaceSize);
 }
 inline const uint8_t* far_span(const Platform& p, FarPtr a, uint32_t n) {
     return far_is_run(p, a, n) ? p.memory + linear(a) : nullptr;
