@@ -26,3 +26,17 @@ awk 'function of(name, engine,    p) {
      ($1 in ir) { printf "| %s | %d | %.0f | %.1f | %s | %s |\n", $1, $2, ir[$1] / $2, ir[$1] / $3,
                   of($1, "floor"), of($1, "loop") }' \
     "$dir/totals" "$dir/counts"
+sed -n 's/^# //p' "$dir/counts"
+# The goals counted in instructions: the far call's cost over the typed call (two far calls per
+# W1 primitive) and the host tool's per line_abs call.
+awk 'NR == FNR { ir[$1] = $2; next }
+     { calls[$1] = $2 }
+     END {
+         d = "W1_lines/OR/driver"; f = "W1_lines/OR/far_call"; t = "tool/line_abs_script"
+         if ((d in ir) && (f in ir))
+             printf "far call over the typed call: %.0f instructions per call (goal <= 120)\n",
+                    (ir[f] - ir[d]) / (2 * calls[d])
+         if (t in ir)
+             printf "host tool: %.0f instructions per line_abs call (goal <= 800)\n",
+                    ir[t] / calls[t]
+     }' "$dir/totals" "$dir/counts"

@@ -343,6 +343,8 @@ int run_callgrind() {
             CALLGRIND_DUMP_STATS_AT(landed_name(i, off).c_str());
             std::printf("%s 1 1\n", landed_name(i, off).c_str());
         }
+    for (int i = 0; i < landed_case_count(); ++i) // the legend of the landed cases
+        std::printf("# landed/%d: %s\n", i, landed_case_name(i));
     auto tool = make_tool_comparison(kToolLines / kDivisor);
     tool->run_tool();
     CALLGRIND_ZERO_STATS;
