@@ -71,6 +71,20 @@ void layout_bitmap_text(DriverState& st, TextSource t) {
         }
         count = 0;
     };
+    // When x + 8n does not pass 32767, the cells' columns rise without wrapping: those left of
+    // the window are a run at the start and those drawn the run that follows, up to the last
+    // cell whose last column lies left of xmax. Both ends come from a division.
+    if (fast_paths() && int32_t(x) + 8 * int32_t(n) <= INT16_MAX) {
+        const int32_t skip = w.xmin > x ? (int32_t(w.xmin) - x + 7) / 8 : 0;
+        int32_t end = (int32_t(w.xmax) - x) / 8; // x <= xmax: cells 1 .. end end left of xmax
+        if (end > n) end = n;
+        if (end > skip) {
+            first = uint16_t(1 + skip), count = uint16_t(end - skip);
+            first_sx = add16(sx, int16_t(8 * skip));
+            flush();
+        }
+        return;
+    }
     int16_t cx = x;
     for (uint16_t i = 1; i <= n; ++i, cx = add16(cx, 8), sx = add16(sx, 8)) {
         if (cx < w.xmin) { // left of the window: skipped, not shifted
