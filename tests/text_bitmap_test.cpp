@@ -92,7 +92,8 @@ TEST_P(LayoutTest, DrawsWholeCharactersInsideTheWindow) {
     EXPECT_EQ(st.CurrentPosition, (Point16{c.x, c.y}));
 
     Picture expected;
-    const int sx = c.x - c.window.xmin + c.origin.x, sy = c.y - c.window.ymin + c.origin.y;
+    const int sx = int16_t(c.x - c.window.xmin + c.origin.x),
+              sy = int16_t(c.y - c.window.ymin + c.origin.y);
     for (int i = 0; c.text[i]; ++i)
         if (c.drawn[i] == '#') reference_cell(expected, 7, uint8_t(c.text[i]), sx + 8 * i, sy);
     EXPECT_EQ(picture_diff(expected, screen()), "");
@@ -118,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"RightOfXmax", {0, 0, 100, 399}, {0, 0}, 101, 20, "Ty", ".."},
         LayoutCase{"EndsLeftOfXmin", {100, 0, 639, 399}, {0, 0}, 59, 20, "Hello", "....."},
         LayoutCase{"InvertedWindow", {300, 0, 200, 399}, {0, 0}, 250, 20, "Hello", "....."},
+        // The last cell's end column wraps past 32767 to -32768, left of xmax: it is drawn.
+        LayoutCase{"LastEndWrapsPast32767", {-32768, 0, 32767, 399}, {100, 0}, 32752, 20, "AB",
+                   "##"},
         // Codes without a glyph take a cell; 0xA0 and above draw code - 0x80 with an overline.
         LayoutCase{"ControlAndHighCodes",
                    {0, 0, 639, 399},
