@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"EndsLeftOfXmin", {100, 0, 639, 399}, {0, 0}, 59, 20, "Hello", "....."},
         LayoutCase{"InvertedWindow", {300, 0, 200, 399}, {0, 0}, 250, 20, "Hello", "....."},
         // The last cell's end column wraps past 32767 to -32768, left of xmax: it is drawn.
-        LayoutCase{"LastEndWrapsPast32767", {-32768, 0, 32767, 399}, {100, 0}, 32752, 20, "AB",
-                   "##"},
+        LayoutCase{
+            "LastEndWrapsPast32767", {-32768, 0, 32767, 399}, {100, 0}, 32752, 20, "AB", "##"},
         // Codes without a glyph take a cell; 0xA0 and above draw code - 0x80 with an overline.
         LayoutCase{"ControlAndHighCodes",
                    {0, 0, 639, 399},
