@@ -164,13 +164,29 @@ struct Ranges {
     }
 };
 
-// The values lo..hi of one axis of the window whose position at zoom 1 (v - lo + origin, in
-// 16-bit words) lies on 0..last: at most two ranges. At other zoom factors all of lo..hi (the
-// mapped position is tested again as each pixel is written). None for an inverted window.
-Ranges landing_values(int16_t lo, int16_t hi, int16_t origin, int16_t last, bool zoom1);
+// How a window offset u (0..65535, the distance of a value from the window's minimum) becomes a
+// pixel offset, as far as that is known without reading the ScaleTable: u / div for u below
+// `known` (zoom 1, or the entries of the table's build for the zoom factor), u / beyond_div from
+// `beyond` on (offsets the table has no entry for), and anything at all in between (entries the
+// build did not write, or a table whose build is not the zoom factor's).
+struct OffsetScale {
+    uint32_t known, beyond; // known <= beyond <= 65536
+    uint16_t div, beyond_div;
+};
+inline constexpr OffsetScale kUnitScale = {65536, 65536, 1, 1};
+// The scale of the mapping in force (both axes have the same).
+OffsetScale offset_scale(const DriverState& st);
+
+// The values lo..hi of one axis of the window whose mapped position (the offset scaled by `scale`,
+// plus origin, in 16-bit words) can lie on 0..last: at most five ranges (two where the offsets are
+// known, the unknown ones whole, two beyond the table). None for an inverted window.
+Ranges landing_values(int16_t lo, int16_t hi, int16_t origin, int16_t last,
+                      const OffsetScale& scale);
 
 // The k of 0..kmax (at most kMaxStepperRadius) whose coordinate wrap16(c + sign * (k + d)), with
-// 0 <= d <= 32767, lies in one of `values` (at most two ranges of 16-bit values): at most four.
+// 0 <= d <= 32767, lies in one of `values` (at most five ranges of 16-bit values): at most six,
+// since k's coordinates run through fewer than 65536 values in a row, crossing the word's wrap
+// at most once, so at most one of the ranges is met twice.
 Ranges landing_offsets(const Ranges& values, int16_t c, int sign, int32_t d, int32_t kmax);
 
 // ---------------------------------------------------------------------------------------------

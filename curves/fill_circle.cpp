@@ -127,7 +127,8 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
         if (kSkipUnseen && zoom1 && open &&
             !(int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax && int32_t(y) - r + oy >= 0 &&
               int32_t(y) + r + oy <= ScreenMaxY)) {
-            const Ranges landing = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, true);
+            const Ranges landing =
+                landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, kUnitScale);
             for (int h = 0; h < 2; ++h) {
                 halves[h] = landing_offsets(landing, y, h == 0 ? 1 : -1, 0, r);
                 whole =

@@ -1,6 +1,7 @@
 // What can land: the window values that reach the screen, the curve offsets that reach them, and
 // the circle stepper's rows in closed form, so that large and far-off curves skip what cannot land.
 #include "curves/curves.h"
+#include "state/viewport.h"
 
 namespace pc98::curves {
 
@@ -45,20 +46,43 @@ uint16_t circle_last_a(const CircleRows& c, int32_t b) {
     return a < uint16_t(c.split) ? a : uint16_t(c.split);
 }
 
-Ranges landing_values(int16_t lo, int16_t hi, int16_t origin, int16_t last, bool zoom1) {
+OffsetScale offset_scale(const DriverState& st) {
+    if (st.ZoomFactor == 1) return kUnitScale;
+    // scale_entry: the block's entries, then division by the zoom factor (0 counting as 1).
+    const uint32_t entries = st.ScaleTable != 0 ? st.scale_table_entries : 0;
+    OffsetScale s{0, entries, 1, st.ZoomFactor == 0 ? uint16_t(1) : st.ZoomFactor};
+    if (st.ScaleTable != 0 && st.ScaleTableZoom == st.ZoomFactor) {
+        // The build for the zoom factor: entry i holds i / zoom.
+        const uint32_t built = state::scale_build_length(st.ZoomFactor);
+        s.known = built < entries ? built : entries;
+        s.div = st.ZoomFactor;
+    }
+    return s;
+}
+
+Ranges landing_values(int16_t lo, int16_t hi, int16_t origin, int16_t last,
+                      const OffsetScale& scale) {
     Ranges out;
     if (lo > hi) return out;
-    if (!zoom1) {
-        out.add(lo, hi);
-        return out;
-    }
-    // Offset k = v - lo (0..hi - lo) lands on k + origin modulo 65536: k runs from k0, the offset
-    // of position 0, for last + 1 values, continued past 65535 from 0.
-    const int32_t extent = int32_t(hi) - lo;
-    const int32_t k0 = (65536 - int32_t(origin)) & 0xFFFF;
-    const int32_t k1 = k0 + last;
-    out.add(lo + k0, lo + (k1 < extent ? k1 : extent));
-    if (k1 > 65535) out.add(lo, lo + (k1 - 65536 < extent ? k1 - 65536 : extent));
+    // Offset k = v - lo (0..hi - lo) lands when its pixel offset p gives p + origin on 0..last
+    // modulo 65536: p from p0, the pixel offset of position 0, for last + 1 values, continued
+    // past 65535 from 0 (the second range, below 0 by 65536).
+    const int64_t extent = int32_t(hi) - lo;
+    const int64_t p0 = (65536 - int32_t(origin)) & 0xFFFF, p1 = p0 + last;
+    // The offsets a..b that divide by q.
+    auto divided = [&](int64_t a, int64_t b, int64_t q) {
+        if (b > extent) b = extent;
+        for (int64_t shift = 0; shift <= 65536; shift += 65536) {
+            int64_t k1 = (p0 - shift) * q, k2 = (p1 - shift) * q + q - 1;
+            if (k1 < a) k1 = a;
+            if (k2 > b) k2 = b;
+            out.add(int32_t(lo + k1), int32_t(lo + k2));
+        }
+    };
+    divided(0, int64_t(scale.known) - 1, scale.div);
+    const int64_t unknown_end = int64_t(scale.beyond) - 1 < extent ? scale.beyond - 1 : extent;
+    out.add(int32_t(lo + int64_t(scale.known)), int32_t(lo + unknown_end));
+    divided(scale.beyond, 65535, scale.beyond_div);
     return out;
 }
 

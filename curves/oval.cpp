@@ -65,17 +65,19 @@ bool plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
         centre.x + ex + ox <= ScreenMaxX && centre.y + ey + oy <= ScreenMaxY)
         return false;
     const CircleRows c = circle_rows(r);
-    const Ranges xs = landing_values(w.xmin, w.xmax, st.Origin.x, ScreenMaxX, zoom1);
-    const Ranges ys = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, zoom1);
+    const OffsetScale scale = offset_scale(st);
+    const Ranges xs = landing_values(w.xmin, w.xmax, st.Origin.x, ScreenMaxX, scale);
+    const Ranges ys = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, scale);
     const int16_t dx = shape == OvalShape::Horizontal ? d : int16_t(0);
     const int16_t dy = shape == OvalShape::Vertical ? d : int16_t(0);
-    // The runs of positions to plot: at most 4 x 4 intersections of disjoint ranges per point,
-    // of which at most 7 are not empty.
+    // The runs of positions to plot: the intersections of two lists of disjoint ranges per
+    // point, of which at most as many as the two lists have ranges, less one, are not empty.
     struct Run {
         uint8_t octant;
         int32_t first, last;
     };
-    Run runs[8 * 7];
+    constexpr uint8_t kRuns = 8 * (2 * Ranges::kMax - 1);
+    Run runs[kRuns];
     uint8_t n = 0;
     int32_t points = 0;
     for (uint8_t k = 0; k < 8; ++k) {
@@ -91,7 +93,7 @@ bool plot_oval_landing(DriverState& st, OvalShape shape, int16_t d, int16_t r) {
             const int32_t lo = by_b.at[j].lo, hi = by_b.at[j].hi;
             const int32_t a_hi = lo <= 1 ? c.split : circle_last_a(c, lo);
             const int32_t a_lo = hi >= r ? 0 : circle_last_a(c, hi + 1) + 1;
-            for (uint8_t i = 0; i < by_a.n && n < 8 * 7; ++i) {
+            for (uint8_t i = 0; i < by_a.n && n < kRuns; ++i) {
                 const int32_t first = by_a.at[i].lo > a_lo ? by_a.at[i].lo : a_lo;
                 const int32_t last = by_a.at[i].hi < a_hi ? by_a.at[i].hi : a_hi;
                 if (first > last) continue;

@@ -26,10 +26,9 @@ void set_zoom(DriverState& st, uint16_t zoom) {
         st.ZoomFactor = zoom;
         return;
     }
-    const uint16_t rows = mulu32(zoom, ScreenWidth) <= 32767 ? ScreenWidth : uint16_t(32767 / zoom);
     // A build longer than the block writes the entries the block has and no more; the offsets
     // beyond the block map by division (state::scale_entry).
-    uint32_t length = mulu32(rows, zoom);
+    uint32_t length = state::scale_build_length(zoom);
     if (length > st.scale_table_entries) length = st.scale_table_entries;
     uint16_t value = 0, run = 0;
     for (uint32_t i = 0; i < length; ++i) {

@@ -12,9 +12,17 @@
 
 #include <cstdint>
 
+#include "pc98gfx/arith.h"
 #include "pc98gfx/driver_state.h"
 
 namespace pc98::state {
+
+// The entries a ScaleTable build for zoom factor `zoom` (2 or more) fills, before the block's own
+// size limits it: zoom x 640 up to zoom 51, (32767 / zoom) x zoom beyond.
+inline uint32_t scale_build_length(uint16_t zoom) {
+    const uint16_t rows = mulu32(zoom, ScreenWidth) <= 32767 ? ScreenWidth : uint16_t(32767 / zoom);
+    return mulu32(rows, zoom);
+}
 
 // map(x, y) for a point inside the ClipWindow: u = x - xmin, v = y - ymin, through the ScaleTable
 // when ZoomFactor is not 1, plus the Origin, in 16-bit arithmetic. Gives screen pixels.

@@ -8,6 +8,7 @@
 
 #include "curves/curves.h"
 #include "curves_support.h"
+#include "state/viewport.h"
 #include "support/plain_paths.h"
 
 namespace pc98 {
@@ -91,24 +92,36 @@ TEST(LandingRanges, ValuesAndOffsetsWithWraps) {
     };
     struct Case {
         int16_t lo, hi, origin;
-        bool zoom1;
+        curves::OffsetScale scale;
         const char* want;
     };
+    constexpr curves::OffsetScale unit = curves::kUnitScale;
+    // Zoom 2 with the table of 1288 entries built for it: offsets below 1280 halve, 1280..1287
+    // hold anything, from 1288 on they halve again.
+    constexpr curves::OffsetScale zoom2 = {1280, 1288, 2, 2};
     const Case cases[] = {
-        {0, 639, 0, true, "0..639 "},
-        {-16000, 16639, -16000, true, "0..639 "},
-        {100, 200, 0, true, "100..200 "},        // a window inside the screen
-        {0, 639, -700, true, ""},                // mapped wholly left of the screen
-        {0, 639, 300, true, "0..339 "},          // mapped partly right of it
-        {-32768, 32767, 32767, true, "1..640 "}, // offset 32769 lands on 0
-        {-32768, 32767, 0, true, "-32768..-32129 "},
-        {-32000, 32767, 32000, true, "1536..2175 "},
-        {32000, 32767, -767, true, "32767..32767 "}, // beyond the word's end
-        {300, 100, 0, true, ""},                     // inverted
-        {-5000, 5000, 0, false, "-5000..5000 "},     // other zooms: the window
+        {0, 639, 0, unit, "0..639 "},
+        {-16000, 16639, -16000, unit, "0..639 "},
+        {100, 200, 0, unit, "100..200 "},        // a window inside the screen
+        {0, 639, -700, unit, ""},                // mapped wholly left of the screen
+        {0, 639, 300, unit, "0..339 "},          // mapped partly right of it
+        {-32768, 32767, 32767, unit, "1..640 "}, // offset 32769 lands on 0
+        {-32768, 32767, 0, unit, "-32768..-32129 "},
+        {-32000, 32767, 32000, unit, "1536..2175 "},
+        {32000, 32767, -767, unit, "32767..32767 "}, // beyond the word's end
+        {300, 100, 0, unit, ""},                     // inverted
+        {0, 1279, 0, zoom2, "0..1279 "},
+        {0, 1279, 100, zoom2, "0..1079 "},
+        {-20000, 20000, -300, zoom2, "-19400..-18721 -18720..-18713 -18712..-18121 "},
+        {-20000, 20000, 700, zoom2, "-18720..-18713 "}, // only the unknown entries
+        {-20000, 20000, 32000, zoom2, "-18720..-18713 "},
+        {-32768, 32767, -32000, zoom2, "-31488..-31481 31232..32511 "}, // past the table
+        {-32768, 32767, 640, zoom2, "-31488..-31481 "},
+        {-5000, 5000, 0, {0, 0, 1, 3}, "-5000..-3081 "},    // no table at zoom 3
+        {-5000, 5000, 0, {0, 1288, 1, 2}, "-5000..-3713 "}, // a build for another zoom
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(curves::landing_values(c.lo, c.hi, c.origin, 639, c.zoom1)), c.want)
+        EXPECT_EQ(text(curves::landing_values(c.lo, c.hi, c.origin, 639, c.scale)), c.want)
             << c.lo << " " << c.hi << " " << c.origin;
     Ranges screen;
     screen.add(0, 399);
@@ -126,12 +139,21 @@ TEST(LandingRanges, ValuesAndOffsetsWithWraps) {
     EXPECT_EQ(text(curves::landing_offsets(screen, -32768, -1, 0, 16384)), "");
 }
 
-// One view of the logical plane: window, origin and zoom factor.
+// How a view's ScaleTable differs from the build for its zoom factor in a table of 32768 entries.
+enum class Table : uint8_t {
+    Built,      // entries past the build are 0
+    OwnSize,    // as large as a host's max_zoom of the zoom factor gives (640 z + 8 entries)
+    Junk,       // entries past the build hold values that land anywhere on the screen
+    OtherBuild, // the table holds the build for the zoom factor plus one
+};
+
+// One view of the logical plane: window, origin, zoom factor and ScaleTable.
 struct View {
     const char* name;
     Window16 window;
     Point16 origin;
     uint16_t zoom;
+    Table table = Table::Built;
 };
 
 const View kViews[] = {
@@ -145,15 +167,43 @@ const View kViews[] = {
     {"window's first row and column on the screen's last", {-100, -100, 1000, 1000}, {639, 399}, 1},
     {"zoom 2", {0, 0, 1279, 799}, {0, 0}, 2},
     {"zoom 3, wide window", {-20000, -20000, 20000, 20000}, {-300, -200}, 3},
+    {"zoom 2, table of its own size, wide window",
+     {-20000, -20000, 20000, 20000},
+     {-300, -200},
+     2,
+     Table::OwnSize},
+    {"zoom 4, whole word, junk past the build",
+     {-32768, -32768, 32767, 32767},
+     {-100, 50},
+     4,
+     Table::Junk},
+    {"zoom 60, origin wraps, junk past the build",
+     {-32768, -32768, 32767, 32767},
+     {32000, -32600},
+     60,
+     Table::Junk},
+    {"zoom 2 on the build for 3", {-5000, -5000, 5000, 5000}, {0, 0}, 2, Table::OtherBuild},
 };
 
 class LandingCurves : public testing::CurvesFixture {
   protected:
     void use_view(const View& v) {
-        if (v.zoom != 1) {
-            use_zoom(v.zoom);
-        } else {
+        if (v.zoom == 1) {
             set_zoom(st, 1);
+        } else if (v.table == Table::OtherBuild) {
+            use_zoom(uint16_t(v.zoom + 1));
+            st.ZoomFactor = v.zoom; // as restore_draw_state can leave it
+        } else {
+            use_zoom(v.zoom);
+        }
+        if (v.table == Table::OwnSize) st.scale_table_entries = uint16_t(640 * v.zoom + 8);
+        if (v.table == Table::Junk) {
+            std::mt19937 rng(v.zoom);
+            for (uint32_t i = state::scale_build_length(v.zoom); i < st.scale_table_entries; ++i) {
+                const uint16_t value = uint16_t(rng() % 1000 - v.origin.x);
+                memory[(uint32_t(st.ScaleTable) << 4) + 2 * i] = uint8_t(value);
+                memory[(uint32_t(st.ScaleTable) << 4) + 2 * i + 1] = uint8_t(value >> 8);
+            }
         }
         st.ClipWindow = v.window;
         st.Origin = v.origin;

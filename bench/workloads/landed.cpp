@@ -18,9 +18,13 @@ namespace {
 // screen on every side and maps logical (0, 0) to screen (0, 0).
 struct View {
     int16_t xmin, ymin, xmax, ymax, ox, oy;
+    uint16_t zoom = 1; // with a ScaleTable as large as a max_zoom of it gives
 };
 constexpr View kScreen = {0, 0, 639, 399, 0, 0};
 constexpr View kWide = {-16000, -16000, 16639, 16399, -16000, -16000};
+// At zoom 2: the screen, and a window reaching 16,000 units past it on every side.
+constexpr View kZoom2 = {0, 0, 1279, 799, 0, 0, 2};
+constexpr View kWideZoom2 = {-16000, -16000, 17279, 16799, -8000, -8000, 2};
 
 struct Case {
     const char* primitive;
@@ -68,6 +72,9 @@ const Case kCases[] = {
     {"wide arc (quarter), band 30,001 wide", kScreen, kScreen,
      [](DriverState& st) { wide_arc(st, 320, 200, 321, 0, 640, 201, 10, 181); },
      [](DriverState& st) { wide_arc(st, 320, 200, 321, -1000, 1320, 201, 10, 30001); }},
+    {"outline circle at zoom 2, arc of radius 4000", kZoom2, kWideZoom2,
+     [](DriverState& st) { oval_abs(st, 640, 400, 380, 380, 0); },
+     [](DriverState& st) { oval_abs(st, 640, 4380, 4000, 4000, 0); }},
 };
 
 class Screen : public LandedScreen {
@@ -75,8 +82,9 @@ class Screen : public LandedScreen {
     Screen(const Case& c, bool off) : c_(c), off_(off) {
         s_.init_driver(0xA55A);
         const FarPtr ws = s_.host_alloc(2), status = s_.host_alloc(1);
-        open_display(s_.state(), ws, 1, status);
         const View& v = off ? c.off_view : c.on_view;
+        open_display(s_.state(), ws, v.zoom, status);
+        set_zoom(s_.state(), v.zoom);
         set_clip_window(s_.state(), v.xmin, v.ymin, v.xmax, v.ymax);
         set_origin(s_.state(), v.ox, v.oy);
         set_color(s_.state(), 1);
