@@ -111,12 +111,15 @@ class Collector : public benchmark::ConsoleReporter {
     }
 };
 
-// "12.3" or "-" when a figure is missing.
-std::string fmt(double v, const char* format = "%.3g") {
-    if (v < 0) return "-";
+// "-12.3": any value, negative ones too.
+std::string fmt_any(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, format, v);
+    std::snprintf(buf, sizeof buf, "%.3g", v);
     return buf;
+}
+// "12.3" or "-" when a figure is missing.
+std::string fmt(double v) {
+    return v < 0 ? "-" : fmt_any(v);
 }
 double ratio(double a, double b) {
     return a < 0 || b <= 0 ? -1 : a / b;
@@ -194,7 +197,7 @@ void print_summary(const Collector& c, const Workloads& w) {
             std::printf("| %s | %s | %s | %s | %s |\n", work_name(work), mode_name(m),
                         fmt(d < 0 ? -1 : d * 1e9 / prims).c_str(),
                         fmt(f < 0 ? -1 : f * 1e9 / prims).c_str(),
-                        fmt(d < 0 || f < 0 ? -1 : (f - d) * 1e9 / (2 * prims)).c_str());
+                        d < 0 || f < 0 ? "-" : fmt_any((f - d) * 1e9 / (2 * prims)).c_str());
         }
     const double tool = c.median("tool/line_abs_script"), typed = c.median("tool/typed");
     std::printf("\nHost tool, %d line_abs calls parsed once: tool %s ms, typed %s ms, tool / "
@@ -290,13 +293,21 @@ void print_summary(const Collector& c, const Workloads& w) {
                 r >= 2);
         }
     for (Work work : {Work::Lines, Work::Rects}) {
-        const double added = both([&](Mode m) {
+        // The larger of the two modes' added times; below zero when the noise outweighs them.
+        double added = 0;
+        bool measured = true;
+        for (Mode m : {Mode::Or, Mode::Xor}) {
             const double d = c.median(case_name(work, m, "driver"));
             const double f = c.median(case_name(work, m, "far_call"));
-            return d < 0 || f < 0 ? -1 : (f - d) * 1e9 / (2 * double(w.primitives(work)));
-        });
-        row(std::string("far call ns added per call, ") + work_name(work) + " <= 20", added,
-            added <= 20);
+            measured = measured && d >= 0 && f >= 0;
+            const double a = (f - d) * 1e9 / (2 * double(w.primitives(work)));
+            added = m == Mode::Or || a > added ? a : added;
+        }
+        std::printf("| far call ns added per call, %s <= 20 | %s | %s |\n", work_name(work),
+                    measured ? fmt_any(added).c_str() : "-",
+                    !measured     ? "-"
+                    : added <= 20 ? "yes"
+                                  : "no");
     }
     row("host tool / typed, 1,000,000 line_abs <= 2", ratio(tool, typed), ratio(tool, typed) <= 2);
 
