@@ -147,11 +147,11 @@ inline void char_rows(Planes planes, const uint8_t* codes, uint16_t n, int16_t s
 }
 #endif
 
-// Whether runs of cells are drawn row by row (char_rows); the 16-bit image, where code size
-// counts more, draws them cell by cell.
+// Whether runs of cells are drawn row by row (char_rows); without wide words they are drawn cell
+// by cell. (The 16-bit image's code choices have a form of their own, below.)
 #if defined(PC98_HAVE_WORD64)
 inline constexpr bool kTextRows = true;
-#else
+#elif !defined(PC98_SMALL_CODE)
 inline constexpr bool kTextRows = false;
 #endif
 } // namespace
