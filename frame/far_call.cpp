@@ -118,15 +118,7 @@ constexpr std::array<Thunk, kEntryCount + 1> kThunks = {&thunk<&init_driver>,
                                                         PC98_ENTRY_LIST(PC98_THUNK)};
 #undef PC98_THUNK
 
-#if defined(PC98_REAL_MODE)
-// The real image: the entry code (target/entry.asm) has copied the entry's argument bytes from
-// the host stack to pc98_real_args, and the thunk reads each argument from there once, as a
-// word of the image's own data. The far return, the registers and the stack are the entry
-// code's; the thunk returns DX:AX (AH 0 for a byte result, 0:0 for none).
-struct RealArgs {
-    uint16_t word(uint16_t k) const { return pc98_real_args[k / 2]; }
-};
-
+// The registers of a result as one value, DX:AX: AH 0 for a byte result, 0:0 for none.
 template <class R> uint32_t result_bits(R v) {
     if constexpr (std::is_same_v<R, FarPtr>) {
         return v.off | uint32_t(v.seg) << 16;
@@ -136,37 +128,53 @@ template <class R> uint32_t result_bits(R v) {
     }
 }
 
-template <class R, class... A, std::size_t... I>
-uint32_t real_invoke(R (*f)(DriverState&, A...), std::index_sequence<I...>) {
+// The procedure on the arguments of a block that holds the arguments alone (the last one at 0)
+// and names the state they are for, made from `from`; its result as DX:AX.
+template <class Block, class R, class... A, std::size_t... I, class... From>
+uint32_t invoke_block(R (*f)(DriverState&, A...), std::index_sequence<I...>, From... from) {
     constexpr auto at = arg_positions<A...>();
-    constexpr RealArgs b;
+    const Block b{from...};
     if constexpr (std::is_void_v<R>) {
-        f(real_image_state, read_arg<A>(b, at[I])...);
+        f(b.state(), read_arg<A>(b, at[I])...);
         return 0;
     } else {
-        return result_bits(f(real_image_state, read_arg<A>(b, at[I])...));
+        return result_bits(f(b.state(), read_arg<A>(b, at[I])...));
     }
 }
 
-template <class R, class... A> uint32_t real_invoke(R (*f)(DriverState&, A...)) {
-    return real_invoke(f, std::index_sequence_for<A...>{});
+template <class Block, class R, class... A, class... From>
+uint32_t invoke_block(R (*f)(DriverState&, A...), From... from) {
+    return invoke_block<Block>(f, std::index_sequence_for<A...>{}, from...);
 }
 
+#if defined(PC98_REAL_MODE)
+// The real image: the entry code (target/entry.asm) has copied the entry's argument bytes from
+// the host stack to pc98_real_args, and the thunk reads each argument from there once, as a
+// word of the image's own data. The far return, the registers and the stack are the entry
+// code's; the thunk returns DX:AX (AH 0 for a byte result, 0:0 for none).
+struct RealArgs {
+    DriverState& state() const { return real_image_state; }
+    uint16_t word(uint16_t k) const { return pc98_real_args[k / 2]; }
+};
+
 template <auto F> uint32_t real_thunk() {
-    return real_invoke(F);
+    return invoke_block<RealArgs>(F);
+}
+#else
+// The arguments in one run of the simulated memory, read in place.
+struct RunArgs {
+    DriverState* st;
+    const uint8_t* at;
+    DriverState& state() const { return *st; }
+    uint16_t word(uint16_t k) const { return uint16_t(at[k] | at[k + 1] << 8); }
+};
+
+template <auto F> uint32_t run_thunk(DriverState& st, const uint8_t* args) {
+    return invoke_block<RunArgs>(F, &st, args);
 }
 #endif
 
 } // namespace
-
-// The entries lie kEntryStride bytes apart from the first one on, so the entry at an offset is
-// found by a division rather than by a search of the table.
-constexpr uint16_t kEntryStride = 0x10;
-static_assert([] {
-    for (int i = 0; i < kEntryCount; ++i)
-        if (kEntryOffsets[size_t(i)] != kEntryOffsets[0] + kEntryStride * i) return false;
-    return true;
-}());
 
 #if defined(PC98_REAL_MODE)
 uint16_t pc98_real_args[kRealArgWords];
@@ -185,13 +193,18 @@ const uint8_t pc98_arg_words[kEntryCount + 1] = {uint8_t(stack_bytes(&init_drive
     static_assert(bytes <= 2 * kRealArgWords, #name ": room for the arguments");
 PC98_ENTRY_LIST(PC98_CHECK_ROOM)
 #undef PC98_CHECK_ROOM
+#else
+#define PC98_RUN_THUNK(num, name, bytes, result, kinds, names, contract, params) &run_thunk<&name>,
+const RunThunk kRunThunks[kEntryCount + 1] = {&run_thunk<&init_driver>,
+                                              PC98_ENTRY_LIST(PC98_RUN_THUNK)};
+#undef PC98_RUN_THUNK
 #endif
 
 FarCallTarget far_call_target(uint16_t offset, int* number) {
-    if (offset == 0) return FarCallTarget::InitDriver;
-    const unsigned i = unsigned(uint16_t(offset - kEntryOffsets[0])) / kEntryStride;
-    if (i >= unsigned(kEntryCount) || kEntryOffsets[i] != offset) return FarCallTarget::NoEntry;
-    if (number) *number = int(i);
+    const unsigned slot = call_slot(offset);
+    if (slot == kNoSlot) return FarCallTarget::NoEntry;
+    if (slot == 0) return FarCallTarget::InitDriver;
+    if (number) *number = int(slot - 1);
     return FarCallTarget::Entry;
 }
 

@@ -12,8 +12,10 @@
 // typed entry (entries.h): the binary path and the direct API run the same procedures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "frame/image.h"
 #include "pc98gfx/driver_state.h"
 #include "pc98gfx/entries.h"
 
@@ -33,6 +35,25 @@ struct FarCallRegs {
 
 enum class FarCallTarget : uint8_t { NoEntry, InitDriver, Entry };
 
+// What starts at each offset of the code segment, as a slot: the entry number + 1, 0 for
+// init_driver (offset 0), kNoSlot where nothing the host may call starts. One table read per far
+// call; the offsets past the last entry's hold nothing.
+inline constexpr uint8_t kNoSlot = kEntryCount + 1;
+inline constexpr uint16_t kSlotOffsets = uint16_t(kEntryOffsets[kEntryCount - 1] + 1);
+inline constexpr std::array<uint8_t, kSlotOffsets> kSlotAtOffset = [] {
+    std::array<uint8_t, kSlotOffsets> t{};
+    for (uint8_t& slot : t)
+        slot = kNoSlot;
+    t[0] = 0;
+    for (int i = 0; i < kEntryCount; ++i)
+        t[kEntryOffsets[size_t(i)]] = uint8_t(i + 1);
+    return t;
+}();
+static_assert(kEntryOffsets[0] != 0 && kNoSlot <= 0xFF);
+constexpr unsigned call_slot(uint16_t offset) {
+    return offset < kSlotOffsets ? kSlotAtOffset[offset] : kNoSlot;
+}
+
 // What lies at `offset` of the code segment: init_driver (offset 0), entry `*number`, or nothing
 // the host may call.
 FarCallTarget far_call_target(uint16_t offset, int* number = nullptr);
@@ -40,8 +61,19 @@ FarCallTarget far_call_target(uint16_t offset, int* number = nullptr);
 // Runs the procedure at `offset`. Returns false, and changes nothing, when no procedure starts
 // there.
 bool far_call(DriverState& st, uint16_t offset, FarCallRegs& regs);
-// The same for a target already known: entry `number` (0..51), or init_driver for -1.
+// The same for a target already known: entry `number` (0..kEntryCount - 1), or init_driver for
+// -1.
 void far_call_entry(DriverState& st, int number, FarCallRegs& regs);
+
+#if !defined(PC98_REAL_MODE)
+// The thunks for a host stack whose arguments lie in one run of memory (no wrap at the end of the
+// segment or of the megabyte), by slot: `args` points at the last argument, just above the
+// return address, which the caller pops itself. Each reads every argument once in place and
+// returns DX:AX as the real image's thunks do (AH 0 for a byte result, 0:0 for none), the
+// registers a far call with AX = DX = 0 on entry leaves.
+using RunThunk = uint32_t (*)(DriverState& st, const uint8_t* args);
+extern const RunThunk kRunThunks[kEntryCount + 1];
+#endif
 
 #if defined(PC98_REAL_MODE)
 // The real image's binary entry (target/entry.asm). For a far call to entry N (init_driver:

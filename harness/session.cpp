@@ -80,6 +80,17 @@ const CallPlan& call_plan(int entry) {
     return kCallPlans[entry + 1];
 }
 
+// By slot, the argument bytes of a call that needs no check before it is made (an entry without
+// far pointers), else more than any stack holds; the same for kNoSlot.
+constexpr auto kDirectArgBytes = [] {
+    std::array<uint32_t, frame::kNoSlot + 1> t{};
+    for (size_t slot = 0; slot < t.size(); ++slot)
+        t[slot] = slot < std::size(kCallPlans) && kCallPlans[slot].pointers == 0
+                      ? kCallPlans[slot].arg_bytes
+                      : 0x20000;
+    return t;
+}();
+
 } // namespace
 
 Session::Session(const SessionOptions& options) {
@@ -89,6 +100,8 @@ Session::Session(const SessionOptions& options) {
     machine_.dos(r);
     if (r.carry) throw std::runtime_error("the machine has no room for the host block");
     host_segment_ = r.ax;
+    stack_ = machine_.memory() + linear({0, host_segment_});
+    flat_stack_end_ = std::min<uint32_t>(0x10000, kAddressSpaceSize - linear({0, host_segment_}));
     stack_top_ = uint16_t(options.host_stack_paragraphs * 16u);
     sp_ = stack_top_;
     host_limit_ = options.host_data_paragraphs;
@@ -115,7 +128,7 @@ Session::Session(const SessionOptions& options) {
         throw std::runtime_error("the free memory cannot be set to " +
                                  std::to_string(options.free_paragraphs) + " paragraphs");
     machine_.clear_logs();
-    if (WriteGuard::enabled_by_default() && !engine_) set_write_guard(true);
+    set_write_guard(WriteGuard::enabled_by_default() && !engine_);
 }
 
 // With an engine the driver runs as machine code, which the engine's strict mode watches.
@@ -124,6 +137,7 @@ void Session::set_write_guard(bool on) {
     if (on && !guard_ && !engine_) guard_ = std::make_unique<WriteGuard>(machine_);
 #endif
     if (!on) guard_.reset();
+    direct_stack_end_ = engine_ || guard_ ? 0 : flat_stack_end_;
 }
 
 FarPtr Session::host_alloc(size_t bytes) {
@@ -259,15 +273,47 @@ bool Session::is_mcb(uint16_t paragraph) const {
 
 CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     CallResult r; // the one result object: no string is moved on the way out
-    int number = 0;
-    const frame::FarCallTarget target = frame::far_call_target(offset, &number);
-    if (segment != st_.code_segment || target == frame::FarCallTarget::NoEntry) {
-        r.error = no_entry(segment, offset);
+    // The common call, decided by one compare: an entry without far pointers, the C++ procedures
+    // unwatched, the return address and the arguments in one run of memory.
+    const unsigned slot = frame::call_slot(offset);
+    const uint32_t frame_end = uint32_t(sp_) + kDirectArgBytes[slot];
+    if (segment == st_.code_segment && sp_ >= 4 && frame_end <= direct_stack_end_) [[likely]] {
+        run_in_place(slot, frame_end, r);
         return r;
     }
-    const int entry = target == frame::FarCallTarget::InitDriver ? kInitDriverEntry : number;
+    checked_call(segment, offset, r);
+    return r;
+}
+
+// The call at `slot`, its arguments read where they lie on the stack, which ends at `frame_end`.
+inline void Session::run_in_place(unsigned slot, uint32_t frame_end, CallResult& r) {
+    uint8_t* const frame = stack_ + sp_ - 4;
+    std::memcpy(frame, &kReturnAddress, 4);
+    const uint32_t dx_ax = frame::kRunThunks[slot](st_, frame + 4);
+    uint32_t popped;
+    std::memcpy(&popped, frame, 4);
+    sp_ = uint16_t(frame_end);
+    r.ok = true;
+    r.ax = uint16_t(dx_ax);
+    r.dx = uint16_t(dx_ax >> 16);
+    if (popped != kReturnAddress) wrong_return(uint16_t(popped >> 16), uint16_t(popped), r);
+}
+
+// Every other far call: no entry at the offset, far pointers to check, an engine or the write
+// guard watching, a stack that wraps.
+[[gnu::noinline]] void Session::checked_call(uint16_t segment, uint16_t offset, CallResult& r) {
+    const unsigned slot = frame::call_slot(offset);
+    if (segment != st_.code_segment || slot == frame::kNoSlot) {
+        r.error = no_entry(segment, offset);
+        return;
+    }
+    static_assert(kInitDriverEntry == -1, "slot 0 is init_driver");
+    const int entry = int(slot) - 1;
+    const CallPlan& plan = kCallPlans[slot];
     // Only an entry with far pointers has anything to check before the call.
-    if (call_plan(entry).pointers != 0 && !pointers_allowed(entry, r)) return r;
+    if (plan.pointers != 0 && !pointers_allowed(entry, r)) return;
+    const uint32_t frame_end = uint32_t(sp_) + plan.arg_bytes;
+    if (sp_ >= 4 && frame_end <= direct_stack_end_) return run_in_place(slot, frame_end, r);
     frame::FarCallRegs regs;
     regs.ss = host_segment_;
     regs.sp = push_return_address();
@@ -280,8 +326,7 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     sp_ = regs.sp;
     r.ax = regs.ax;
     r.dx = regs.dx;
-    if (r.ok && (regs.cs != kReturnCs || regs.ip != kReturnIp)) wrong_return(regs, r);
-    return r;
+    if (r.ok && (regs.cs != kReturnCs || regs.ip != kReturnIp)) wrong_return(regs.cs, regs.ip, r);
 }
 
 // Out-pointers into the driver itself or into the call's own frame are the host's misuse: no
@@ -313,10 +358,10 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
     }
 }
 
-[[gnu::noinline]] void Session::wrong_return(const frame::FarCallRegs& regs, CallResult& r) const {
+[[gnu::noinline]] void Session::wrong_return(uint16_t cs, uint16_t ip, CallResult& r) const {
     r.ok = false;
-    r.error = "the driver returned to " + where(regs.cs, regs.ip) + " instead of " +
-              where(kReturnCs, kReturnIp);
+    r.error =
+        "the driver returned to " + where(cs, ip) + " instead of " + where(kReturnCs, kReturnIp);
 }
 
 [[gnu::noinline]] std::string Session::no_entry(uint16_t segment, uint16_t offset) const {

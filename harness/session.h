@@ -44,6 +44,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -145,6 +146,12 @@ class Session {
 
     // The host stack: SS is the host segment, SP starts at the top of the stack area.
     void push(uint16_t word) {
+        if (uint32_t(sp_) - 2 <= flat_stack_end_ - 2) [[likely]] { // 2 <= SP <= the end: one run
+            uint8_t* const at = stack_ + sp_ - 2;
+            sp_ = uint16_t(sp_ - 2);
+            at[0] = uint8_t(word), at[1] = uint8_t(word >> 8);
+            return;
+        }
         // As Machine::write16 stores it, the two addresses formed before either store.
         const uint16_t sp = uint16_t(sp_ - 2);
         const uint32_t lo = linear({sp, host_segment_}),
@@ -160,11 +167,13 @@ class Session {
         const uint16_t seg = host_segment_;
         uint8_t* m = machine_.memory();
         const uint32_t bytes = uint32_t(2 * n);
-        if (sp >= bytes && linear({0, seg}) + sp <= kAddressSpaceSize) { // no wrap: one run
+        if (sp >= bytes && sp <= flat_stack_end_) [[likely]] { // no wrap: one run
             sp = uint16_t(sp - bytes);
-            uint8_t* at = m + linear({sp, seg}) + bytes;
-            for (size_t i = 0; i < n; ++i, at -= 2)
-                at[-2] = uint8_t(v[i]), at[-1] = uint8_t(v[i] >> 8);
+            uint8_t* at = stack_ + sp + bytes;
+            for (size_t i = 0; i < n; ++i, at -= 2) {
+                const uint8_t word[2] = {uint8_t(v[i]), uint8_t(v[i] >> 8)};
+                std::memcpy(at - 2, word, 2);
+            }
             sp_ = sp;
             return;
         }
@@ -205,8 +214,10 @@ class Session {
     const std::vector<DosCall>& dos_log() const { return machine_.dos_log(); }
     const DisplayState& display() const { return machine_.display(); }
 
-    // The return address the host's far calls push.
+    // The return address the host's far calls push, and its four bytes on the stack (IP, then CS)
+    // read as one little-endian value.
     static constexpr uint16_t kReturnCs = 0xF000, kReturnIp = 0x1234;
+    static constexpr uint32_t kReturnAddress = uint32_t(kReturnCs) << 16 | kReturnIp;
     // Bytes of the host stack below the return address that a call may use before it is on a
     // stack of its own. An out-pointer into them, the return address or the arguments is refused.
     static constexpr uint16_t kCallFrameBelow = 64;
@@ -224,7 +235,9 @@ class Session {
     bool pointers_allowed(int entry, CallResult& r);
     void run_watched(uint16_t segment, uint16_t offset, int entry, frame::FarCallRegs& regs,
                      CallResult& r);
-    void wrong_return(const frame::FarCallRegs& regs, CallResult& r) const;
+    void wrong_return(uint16_t cs, uint16_t ip, CallResult& r) const;
+    void run_in_place(unsigned slot, uint32_t frame_end, CallResult& r);
+    void checked_call(uint16_t segment, uint16_t offset, CallResult& r);
     CallResult push_and_call(uint16_t offset, const Arg* args, size_t count);
     uint32_t driver_bytes() const; // the driver's block, from its segment on
     bool is_mcb(uint16_t paragraph) const;
@@ -233,6 +246,11 @@ class Session {
     DriverState st_;
     std::shared_ptr<FarCallEngine> engine_;
     uint16_t host_segment_ = 0;
+    uint8_t* stack_ = nullptr;    // offset 0 of the host stack's segment in the machine's memory
+    uint32_t flat_stack_end_ = 0; // the stack's offsets below this lie in one run of memory
+    // The same for the far calls that run the C++ procedures unwatched, 0 while an engine or the
+    // write guard watches every call.
+    uint32_t direct_stack_end_ = 0;
     uint16_t stack_top_ = 0;
     uint16_t sp_ = 0;
     size_t host_next_ = 0;     // next free paragraph of the host data area, from its start

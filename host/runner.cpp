@@ -161,14 +161,12 @@ class Runner {
     void entry_call(const Call& c) {
         const EntryPlan& p = plans().e[c.entry];
         const uint32_t* a = script_.args.data() + c.first_arg; // past the end when no arguments
-        const size_t mark = s_.host_mark();
         const uint16_t sp = s_.sp();
-        FarPtr out_at[9];
-        if (!p.pointers) { // words only, the common call: straight onto the stack
+        const size_t mark = s_.host_mark();
+        if (!p.pointers) // words only, the common call: straight onto the stack
             s_.push_words(a, c.arg_count);
-        } else {
-            push_with_areas(p, c, a, out_at);
-        }
+        else
+            push_with_areas(p, c, a);
         sim::CallResult r = s_.far_call(code_segment_, offsets_[c.entry]);
         if (r.ok && s_.sp() != sp) {
             r.ok = false;
@@ -178,14 +176,14 @@ class Runner {
         s_.set_sp(sp);
         if (!r.ok) check(r, c.line, p.name);
         const size_t line_start = out_.results.size();
-        if (p.prints) result_line(p, r, c, out_at);
+        if (p.prints) result_line(p, r, c);
         s_.host_release(mark);
         if (observer_) observe(&c, line_start, r.ok);
     }
 
     // The arguments of a call with data literals or `@` pointers: each literal copied to a host
     // area of its own, each `@` a zero-filled area, their far pointers pushed.
-    void push_with_areas(const EntryPlan& p, const Call& c, const uint32_t* a, FarPtr* out_at) {
+    void push_with_areas(const EntryPlan& p, const Call& c, const uint32_t* a) {
         for (unsigned k = 0; k < c.arg_count; ++k) {
             switch (p.kinds[k]) {
             case 'd': {
@@ -196,8 +194,8 @@ class Runner {
                 break;
             }
             case 'o':
-                out_at[k] = s_.host_alloc(kOutAreaBytes); // zero-filled
-                s_.push(out_at[k]);
+                out_at_[k] = s_.host_alloc(kOutAreaBytes); // zero-filled
+                s_.push(out_at_[k]);
                 break;
             default:
                 s_.push(uint16_t(a[k]));
@@ -206,8 +204,7 @@ class Runner {
         }
     }
 
-    void result_line(const EntryPlan& p, const sim::CallResult& r, const Call& c,
-                     const FarPtr* out_at) {
+    void result_line(const EntryPlan& p, const sim::CallResult& r, const Call& c) {
         std::string& s = out_.results;
         s += p.name;
         s += " -> ";
@@ -232,15 +229,15 @@ class Runner {
             s += '=';
             switch (p.out[k]) {
             case OutKind::Byte:
-                append_uint(s, s_.read8(out_at[k]));
+                append_uint(s, s_.read8(out_at_[k]));
                 break;
             case OutKind::Word:
-                append_uint(s, s_.read16(out_at[k]));
+                append_uint(s, s_.read16(out_at_[k]));
                 break;
             case OutKind::Band:
-                append_far(s, {s_.read16(out_at[k]), s_.read16(far_add(out_at[k], 2))});
+                append_far(s, {s_.read16(out_at_[k]), s_.read16(far_add(out_at_[k], 2))});
                 s += " bytes_per_row=";
-                append_uint(s, s_.read16(far_add(out_at[k], 4)));
+                append_uint(s, s_.read16(far_add(out_at_[k], 4)));
                 break;
             }
         }
@@ -282,6 +279,7 @@ class Runner {
     sim::Session s_;
     uint16_t code_segment_ = 0;
     uint16_t offsets_[kEntryCount] = {};
+    FarPtr out_at_[9]; // the areas of the `@` arguments of the call being made
     CallObserver* observer_;
     bool failed_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -146,9 +147,13 @@ constexpr std::string_view kNames[] = {
         "init_driver"};
 static_assert(std::size(kNames) == kEntryCount + 1);
 
-// Entry lookup by a perfect hash: a name of up to kNameBytes bytes read as three little-endian
-// words, mixed into one and multiplied by a constant found at compile time for which the 53
-// names land in 53 different slots. One hash, one table read and one comparison per name.
+// Entry lookup by a perfect hash: a name of up to kNameBytes bytes read as three words, mixed
+// into one and multiplied by a constant found at compile time for which the 53 names land in 53
+// different slots. One hash, one table read and one comparison per name.
+//
+// The words, in the machine's byte order: for a name of 8 to 24 bytes its first eight bytes, its
+// next eight when it is longer than 16 (else 0) and its last eight, all read inside the name and
+// together covering it; a shorter name is its bytes in the first word, the others 0.
 constexpr size_t kNameBytes = 24;
 struct NameKey {
     uint64_t w[3];
@@ -157,11 +162,36 @@ struct NameKey {
     }
 };
 
+// Eight bytes as a word, as memcpy reads them.
+constexpr uint64_t word_of(std::array<char, 8> b) {
+    return std::bit_cast<uint64_t>(b);
+}
+
 constexpr NameKey key_of(std::string_view n) {
-    NameKey k{};
-    for (size_t i = 0; i < n.size(); ++i)
-        k.w[i / 8] |= uint64_t(uint8_t(n[i])) << (8 * (i % 8));
-    return k;
+    auto word_at = [&](size_t i) {
+        std::array<char, 8> b{};
+        for (size_t k = 0; k < 8 && i + k < n.size(); ++k)
+            b[k] = n[i + k];
+        return word_of(b);
+    };
+    if (n.size() < 8) return {{word_at(0), 0, 0}};
+    return {{word_at(0), n.size() > 16 ? word_at(8) : 0, word_at(n.size() - 8)}};
+}
+
+// The same for the `size` bytes at `p`, size at most kNameBytes.
+NameKey key_at(const char* p, size_t size) {
+    auto load = [](const char* at) {
+        uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    if (size < 8) {
+        std::array<char, 8> b{};
+        for (size_t k = 0; k < size; ++k)
+            b[k] = p[k];
+        return {{word_of(b), 0, 0}};
+    }
+    return {{load(p), size > 16 ? load(p + 8) : 0, load(p + size - 8)}};
 }
 
 struct NameTable {
@@ -210,6 +240,64 @@ constexpr uint8_t kArgCount[] = {
     PC98_ENTRY_LIST(PC98_ENTRY_ARGS)
 #undef PC98_ENTRY_ARGS
 };
+constexpr unsigned kMostArgs = *std::max_element(std::begin(kArgCount), std::end(kArgCount));
+
+// Whether an entry's arguments are all integers (no data literal, no `@`).
+constexpr bool kIntegersOnly[] = {
+#define PC98_ENTRY_INTEGERS(num, name, bytes, result, kinds, ...)                                  \
+    std::string_view(kinds).find_first_of("do") == std::string_view::npos,
+    PC98_ENTRY_LIST(PC98_ENTRY_INTEGERS)
+#undef PC98_ENTRY_INTEGERS
+};
+
+// The common line read in one pass over the text, its values kept in registers: an entry whose
+// arguments are all integers, each in the short decimal form (an optional '-', at most five
+// digits, in range, ended by a blank, '#' or the end), one or more blanks before each, nothing but
+// blanks or a comment after the last. Appends the call and returns true. Any other line, and any
+// fault, returns false with nothing appended: LineParser then reads the line from its start,
+// with the same result for the lines taken here and its messages for the rest.
+bool quick_line(std::string_view text, uint32_t lineno, Script& out) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && is_blank(*p))
+        ++p;
+    const char* const name = p;
+    while (p < end && !ends_token_byte(*p))
+        ++p;
+    const size_t length = size_t(p - name);
+    if (length > kNameBytes) return false;
+    const int entry = entry_by_key(key_at(name, length), length);
+    if (entry < 0 || !kIntegersOnly[entry]) return false; // init_driver or no entry as well
+    const unsigned n = kArgCount[entry];
+    uint32_t values[kMostArgs];
+    for (unsigned k = 0; k < n; ++k) {
+        if (p == end || !is_blank(*p)) return false;
+        do
+            ++p;
+        while (p < end && is_blank(*p));
+        const bool neg = p < end && *p == '-';
+        if (neg) ++p;
+        const char* const first = p;
+        uint32_t v = 0; // wraps for a long run of digits, which is not taken here
+        for (unsigned d; p < end && (d = unsigned(*p - '0')) < 10; ++p)
+            v = v * 10 + d;
+        if (p == first || p - first > 5 || (p < end && !ends_token_byte(*p)) ||
+            v > (neg ? 32768u : 65535u))
+            return false;
+        values[k] = uint16_t(neg ? 0x10000u - v : v);
+    }
+    while (p < end && is_blank(*p))
+        ++p;
+    if (p < end && *p != '#') return false;
+    Call call;
+    call.entry = int16_t(entry);
+    call.arg_count = uint8_t(n);
+    call.first_arg = uint32_t(out.args.size());
+    call.line = lineno;
+    out.args.insert(out.args.end(), values, values + n);
+    out.calls.push_back(call);
+    return true;
+}
 
 // Edit distance (insertions, deletions, substitutions, transpositions of neighbours) between a
 // name as typed, compared without case, and an entry name; names are short.
@@ -614,9 +702,7 @@ class LineParser {
 
 int entry_by_name(std::string_view name) {
     if (name.size() > kNameBytes) return kNoEntry;
-    NameKey k{};
-    std::memcpy(k.w, name.data(), name.size());
-    return entry_by_key(k, name.size());
+    return entry_by_key(key_at(name.data(), name.size()), name.size());
 }
 
 std::string printable(std::string_view s) {
@@ -666,6 +752,7 @@ bool ScriptParser::line(std::string_view text) {
                 "line too long: expected at most " + std::to_string(kMaxLineBytes) + " bytes"};
         return ok_ = false;
     }
+    if (quick_line(text, lineno_, out_)) return true;
     if (!LineParser(text, lineno_, out_, err_).parse()) return ok_ = false;
     return true;
 }

@@ -187,8 +187,9 @@ const Step kSteps[] = {
     {"close_display", {}},
 };
 
-TEST(FarCall, EveryEntryMatchesTheTypedCall) {
+void every_entry_matches_the_typed_call(bool guarded) {
     Host far, typed;
+    far.s.set_write_guard(guarded);
     ASSERT_EQ(far.data, typed.data);
     std::set<int> called;
     bool drew = false;
@@ -243,6 +244,15 @@ TEST(FarCall, EveryEntryMatchesTheTypedCall) {
     }
     EXPECT_TRUE(drew);
     EXPECT_EQ(called.size(), size_t(kEntryCount)) << "an entry without a row in the table";
+}
+
+// Under the write guard every far call takes the general path; without it the calls whose
+// arguments lie in one run of the stack are made in place.
+TEST(FarCall, EveryEntryMatchesTheTypedCall) {
+    every_entry_matches_the_typed_call(true);
+}
+TEST(FarCall, EveryEntryMatchesTheTypedCallMadeInPlace) {
+    every_entry_matches_the_typed_call(false);
 }
 
 TEST(FarCall, EntryTableOffsetsAreDistinctAndDispatch) {

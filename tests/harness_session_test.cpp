@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "harness/session.h"
@@ -33,19 +35,49 @@ TEST(SessionStack, WordsPushedAsOneRunLieAsPushedOneByOne) {
     }
 }
 
-TEST(SessionStack, AFarCallWhoseReturnAddressWrapsReturnsLikeAnyOther) {
-    for (uint16_t sp : {uint16_t(0x0F00), uint16_t(2), uint16_t(1), uint16_t(0)}) {
-        Session s;
-        ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
-        ASSERT_EQ(s.call(8, {5}).ok, true); // set_color 5
-        s.set_sp(sp);
-        const sim::CallResult r = s.far_call(s.code_segment(), s.entry_offset(7)); // get_color
-        EXPECT_TRUE(r.ok) << sp << ": " << r.error;
-        EXPECT_EQ(r.al(), 5) << sp;
-        EXPECT_EQ(s.sp(), sp);
-        EXPECT_EQ(s.read16({uint16_t(sp - 4), s.ss()}), Session::kReturnIp) << sp;
-        EXPECT_EQ(s.read16({uint16_t(sp - 2), s.ss()}), Session::kReturnCs) << sp;
+// Runs `check` on a fresh Session with the driver initialised and SP at each of `sps`, with and
+// without the write guard: unguarded, a call whose return address and arguments lie in one run
+// is made in place, any other on the general path.
+template <class Check> void at_each_sp(std::initializer_list<uint16_t> sps, Check check) {
+    for (bool guarded : {true, false}) {
+        for (uint16_t sp : sps) {
+            SCOPED_TRACE(std::string(guarded ? "guarded" : "unguarded") + ", SP " +
+                         std::to_string(sp));
+            Session s;
+            s.set_write_guard(guarded);
+            ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
+            check(s, sp);
+        }
     }
+}
+
+TEST(SessionStack, AFarCallWhoseReturnAddressWrapsReturnsLikeAnyOther) {
+    at_each_sp({0x0F00, 4, 2, 1, 0}, [](Session& s, uint16_t sp) {
+        ASSERT_EQ(s.call(entry_id::set_color, {5}).ok, true);
+        s.set_sp(sp);
+        const sim::CallResult r = s.far_call(s.code_segment(), s.entry_offset(entry_id::get_color));
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.al(), 5);
+        EXPECT_EQ(s.sp(), sp);
+        EXPECT_EQ(s.read16({uint16_t(sp - 4), s.ss()}), Session::kReturnIp);
+        EXPECT_EQ(s.read16({uint16_t(sp - 2), s.ss()}), Session::kReturnCs);
+    });
+}
+
+// set_clip_window's four words pushed from SP down, where they run to the segment's end exactly
+// (SP 0: the last run the call reads in place), wrap past it (SP 2 to 6) or lie at its start
+// with the return address wrapping (SP 8).
+TEST(SessionStack, ArgumentsAtTheSegmentsEndAreReadAsPushed) {
+    at_each_sp({0, 2, 6, 8, 0x0F00}, [](Session& s, uint16_t sp) {
+        s.set_sp(sp);
+        for (int16_t v : {-3, 7, 500, 300})
+            s.push(uint16_t(v));
+        const sim::CallResult r =
+            s.far_call(s.code_segment(), s.entry_offset(entry_id::set_clip_window));
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(s.sp(), sp);
+        EXPECT_EQ(s.state().ClipWindow, (Window16{-3, 7, 500, 300}));
+    });
 }
 
 } // namespace

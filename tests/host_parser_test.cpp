@@ -262,6 +262,30 @@ TEST(Parser, IntegersReadAlikeEverywhere) {
     }
 }
 
+// A line of an entry whose arguments are all integers is read in one pass where it takes the
+// common form; init_driver's line always takes the full parse. The same two arguments after
+// either name (both 11 bytes) are accepted alike, with the same words, or refused at the same
+// column.
+TEST(Parser, IntegerLinesReadAsTheFullParseReadsThem) {
+    const char* const tails[] = {
+        " 1 2",       "\t-32768\v65535 ", "  00007 0 # c",   " 1 2#c",   " 1\t\t2\r",
+        " -0 99999",  " 65536 1",         " 1 000000",       " 0 00000", " 1 -",
+        " 1 2 3",     " 1 0x10",          " 1\f2\t#3",       " #1 2",    " 1 2x",
+        " 1 2 # 3 4", " -32769 0",        " 12345 -12345",   " 1 \"a\"", " 1 @",
+        " 1 2\x01",   " 1\x01 2",         " 65535 -32768\r", " 1 2#3 4", " 1 2 #"};
+    for (const char* tail : tails) {
+        SCOPED_TRACE(tail);
+        Script common, full;
+        ParseError common_err, full_err;
+        const bool common_ok = parse_script(" set_origin"s + tail, common, common_err);
+        const bool full_ok = parse_script("init_driver"s + tail, full, full_err);
+        ASSERT_EQ(common_ok, full_ok) << common_err.message << " / " << full_err.message;
+        EXPECT_EQ(common.args, full.args);
+        EXPECT_EQ(common_err.column, full_err.column)
+            << common_err.message << " / " << full_err.message;
+    }
+}
+
 // Fed in pieces of any size, the parser builds what one call over the whole text builds, and
 // stops at the same fault.
 TEST(Parser, PiecesOfAnySize) {
