@@ -75,6 +75,9 @@ const Case kCases[] = {
     {"outline circle at zoom 2, arc of radius 4000", kZoom2, kWideZoom2,
      [](DriverState& st) { oval_abs(st, 640, 400, 380, 380, 0); },
      [](DriverState& st) { oval_abs(st, 640, 4380, 4000, 4000, 0); }},
+    {"filled 45-degree wide line, width 181 / 30,001", kScreen, kWide,
+     [](DriverState& st) { wide_line_abs(st, 100, 0, 500, 400, 181, 1); },
+     [](DriverState& st) { wide_line_abs(st, -15000, -15000, 15000, 15000, 30001, 1); }},
 };
 
 class Screen : public LandedScreen {
