@@ -350,7 +350,7 @@ inline uint8_t far_read8(const Platform& p, FarPtr a) {
 // far_read8(p, far_add(a, i)). far_is_run tells whether they do, for a caller that then reads
 // the run through far_bytes.
 inline bool far_is_run(const Platform&, FarPtr a, uint32_t n) {
-    return uint32_t(a.off) + n <= 0x10000u &&
+    return n <= 0x10000u && a.off <= 0x10000u - n &&
            (a.seg < 0xF000u || (uint32_t(a.seg) << 4) + a.off + n <= kAddressSpaceSize);
 }
 inline const uint8_t* far_span(const Platform& p, FarPtr a, uint32_t n) {
