@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "pc98gfx/entries.h"
 
@@ -151,9 +151,9 @@ static_assert(std::size(kNames) == kEntryCount + 1);
 // into one and multiplied by a constant found at compile time for which the 53 names land in 53
 // different slots. One hash, one table read and one comparison per name.
 //
-// The words, in the machine's byte order: for a name of 8 to 24 bytes its first eight bytes, its
-// next eight when it is longer than 16 (else 0) and its last eight, all read inside the name and
-// together covering it; a shorter name is its bytes in the first word, the others 0.
+// The words, little-endian: for a name of 8 to 24 bytes its first eight bytes, its next eight
+// when it is longer than 16 (else 0) and its last eight, all read inside the name and together
+// covering it; a shorter name is its bytes in the first word, the others 0.
 constexpr size_t kNameBytes = 24;
 struct NameKey {
     uint64_t w[3];
@@ -162,36 +162,26 @@ struct NameKey {
     }
 };
 
-// Eight bytes as a word, as memcpy reads them.
-constexpr uint64_t word_of(std::array<char, 8> b) {
-    return std::bit_cast<uint64_t>(b);
-}
-
-constexpr NameKey key_of(std::string_view n) {
-    auto word_at = [&](size_t i) {
-        std::array<char, 8> b{};
-        for (size_t k = 0; k < 8 && i + k < n.size(); ++k)
-            b[k] = n[i + k];
-        return word_of(b);
-    };
-    if (n.size() < 8) return {{word_at(0), 0, 0}};
-    return {{word_at(0), n.size() > 16 ? word_at(8) : 0, word_at(n.size() - 8)}};
-}
-
-// The same for the `size` bytes at `p`, size at most kNameBytes.
-NameKey key_at(const char* p, size_t size) {
-    auto load = [](const char* at) {
+// The n bytes at p (n at most 8) as a little-endian word; eight at once where the machine is
+// little-endian.
+constexpr uint64_t le_word(const char* p, size_t n) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (n == 8 && !std::is_constant_evaluated()) {
         uint64_t w;
-        std::memcpy(&w, at, 8);
+        std::memcpy(&w, p, 8);
         return w;
-    };
-    if (size < 8) {
-        std::array<char, 8> b{};
-        for (size_t k = 0; k < size; ++k)
-            b[k] = p[k];
-        return {{word_of(b), 0, 0}};
     }
-    return {{load(p), size > 16 ? load(p + 8) : 0, load(p + size - 8)}};
+#endif
+    uint64_t w = 0;
+    for (size_t k = 0; k < n; ++k)
+        w |= uint64_t(uint8_t(p[k])) << (8 * k);
+    return w;
+}
+
+// The key of the `size` bytes at `p`, size at most kNameBytes.
+constexpr NameKey key_at(const char* p, size_t size) {
+    if (size < 8) return {{le_word(p, size), 0, 0}};
+    return {{le_word(p, 8), size > 16 ? le_word(p + 8, 8) : 0, le_word(p + size - 8, 8)}};
 }
 
 struct NameTable {
@@ -209,7 +199,7 @@ struct NameTable {
 constexpr NameTable make_name_table() {
     NameTable t;
     for (size_t i = 0; i < std::size(kNames); ++i)
-        t.keys[i] = key_of(kNames[i]);
+        t.keys[i] = key_at(kNames[i].data(), kNames[i].size());
     for (uint64_t m = 0x9E3779B97F4A7C15u;; m += 0x632BE59BD9B4E019u) {
         t.multiplier = m | 1;
         for (int8_t& s : t.slots)

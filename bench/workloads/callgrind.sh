@@ -28,15 +28,17 @@ awk 'function of(name, engine,    p) {
     "$dir/totals" "$dir/counts"
 sed -n 's/^# //p' "$dir/counts"
 # The goals counted in instructions: the far call's cost over the typed call (two far calls per
-# W1 primitive) and the host tool's per line_abs call.
+# W1 primitive) and the host tool's per line_abs call: in all (the script parsed and run), and its
+# own (parse, runner and far call: all less the same calls through the typed entries).
 awk 'NR == FNR { ir[$1] = $2; next }
      { calls[$1] = $2 }
      END {
          d = "W1_lines/OR/driver"; f = "W1_lines/OR/far_call"; t = "tool/line_abs_script"
+         y = "tool/typed"
          if ((d in ir) && (f in ir))
              printf "far call over the typed call: %.0f instructions per call (goal <= 120)\n",
                     (ir[f] - ir[d]) / (2 * calls[d])
-         if (t in ir)
-             printf "host tool: %.0f instructions per line_abs call (goal <= 800)\n",
-                    ir[t] / calls[t]
+         if ((t in ir) && (y in ir))
+             printf "host tool: %.0f instructions per line_abs call, its own %.0f (goal <= 800)\n",
+                    ir[t] / calls[t], (ir[t] - ir[y]) / calls[t]
      }' "$dir/totals" "$dir/counts"

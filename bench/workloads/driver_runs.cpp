@@ -232,17 +232,15 @@ std::vector<Segment> tool_lines(int n) {
 class Tool : public ToolComparison {
   public:
     explicit Tool(int n) : lines_(tool_lines(n)) {
-        std::string text = "open_display @ 1 @\nset_clip_window 0 0 639 399\n";
-        text.reserve(size_t(n) * 24);
+        text_ = "open_display @ 1 @\nset_clip_window 0 0 639 399\n";
+        text_.reserve(size_t(n) * 24);
         for (const Segment& s : lines_)
-            text += "line_abs " + std::to_string(s.x1) + " " + std::to_string(s.y1) + " " +
-                    std::to_string(s.x2) + " " + std::to_string(s.y2) + "\n";
-        host::ParseError err;
-        parsed_ = host::parse_script(text, script_, err);
+            text_ += "line_abs " + std::to_string(s.x1) + " " + std::to_string(s.y1) + " " +
+                     std::to_string(s.x2) + " " + std::to_string(s.y2) + "\n";
     }
+    // As `pc98gfx run` does: the script's text parsed, then run.
     void run_tool() override {
-        if (!parsed_) return;
-        host::RunOutput out = host::run_calls(script_, "lines.calls");
+        host::RunOutput out = host::run_script(text_, "lines.calls");
         sink_ += out.planes.size();
     }
     void run_typed() override {
@@ -258,8 +256,7 @@ class Tool : public ToolComparison {
 
   private:
     std::vector<Segment> lines_;
-    host::Script script_;
-    bool parsed_ = false;
+    std::string text_;
     size_t sink_ = 0;
 };
 

@@ -200,7 +200,7 @@ void print_summary(const Collector& c, const Workloads& w) {
                         d < 0 || f < 0 ? "-" : fmt_any((f - d) * 1e9 / (2 * prims)).c_str());
         }
     const double tool = c.median("tool/line_abs_script"), typed = c.median("tool/typed");
-    std::printf("\nHost tool, %d line_abs calls parsed once: tool %s ms, typed %s ms, tool / "
+    std::printf("\nHost tool, %d line_abs calls parsed and run: tool %s ms, typed %s ms, tool / "
                 "typed %s.\n",
                 kToolLines, fmt(tool * 1e3).c_str(), fmt(typed * 1e3).c_str(),
                 fmt(ratio(tool, typed)).c_str());

@@ -121,7 +121,7 @@ inline constexpr int kToolLines = 1'000'000;
 class ToolComparison {
   public:
     virtual ~ToolComparison() = default;
-    virtual void run_tool() = 0;  // run_calls on the script parsed once
+    virtual void run_tool() = 0;  // run_script: the script's text parsed and run
     virtual void run_typed() = 0; // the same calls through the typed entries
 };
 std::unique_ptr<ToolComparison> make_tool_comparison(int lines);
