@@ -71,19 +71,39 @@ inline constexpr GlyphWords kGlyphWords = make_glyph_words();
 [[gnu::always_inline]] inline void transpose_bytes(uint64_t (&x)[8]) {
     constexpr uint64_t kMask4 = 0x00000000FFFFFFFFu, kMask2 = 0x0000FFFF0000FFFFu,
                        kMask1 = 0x00FF00FF00FF00FFu;
+#pragma GCC unroll 4
     for (unsigned i = 0; i < 4; ++i) {
         const uint64_t t = ((x[i] >> 32) ^ x[i + 4]) & kMask4;
         x[i + 4] ^= t, x[i] ^= t << 32;
     }
+#pragma GCC unroll 4
     for (unsigned k = 0; k < 4; ++k) {
         const unsigned i = (k & 1u) | (k & 2u) << 1; // 0, 1, 4, 5
         const uint64_t t = ((x[i] >> 16) ^ x[i + 2]) & kMask2;
         x[i + 2] ^= t, x[i] ^= t << 16;
     }
+#pragma GCC unroll 4
     for (unsigned k = 0; k < 4; ++k) {
         const unsigned i = 2 * k;
         const uint64_t t = ((x[i] >> 8) ^ x[i + 1]) & kMask1;
         x[i + 1] ^= t, x[i] ^= t << 8;
+    }
+}
+
+// The glyph words of the eight cells from c on into x[7] (the first cell) down to x[0], and
+// their codes into marks. With kTail, only the first m cells (0 to 7) are in the run: the rest
+// are blank, and no code past the run is read.
+template <bool kTail>
+[[gnu::always_inline]] inline void group_words(uint64_t (&x)[8], const uint8_t* c, uint32_t m,
+                                               uint8_t& marks) {
+#pragma GCC unroll 8
+    for (unsigned k = 0; k < 8; ++k) {
+        if (kTail && k >= m) {
+            x[7 - k] = 0;
+            continue;
+        }
+        marks = uint8_t(marks | c[k]);
+        x[7 - k] = kGlyphWords.word[c[k] & 0x7Fu];
     }
 }
 
@@ -106,32 +126,28 @@ inline void char_rows(Planes planes, const uint8_t* codes, uint16_t n, int16_t s
     uint64_t left = 0;                   // the glyph word of the cell left of the group
     for (uint32_t j = 0; 8 * j < bytes; ++j) {
         uint64_t x[8];
-        const uint8_t* c = codes + 8 * j;
-        uint8_t tail[8] = {}; // the last group's codes, blank past the run
-        if (8 * j + 8 > n) {
-            for (uint32_t k = 0; 8 * j + k < n; ++k)
-                tail[k] = c[k];
-            c = tail;
-        }
-        for (unsigned k = 0; k < 8; ++k) {
-            marks = uint8_t(marks | c[k]);
-            x[7 - k] = kGlyphWords.word[c[k] & 0x7Fu];
-        }
+        if (8 * j + 8 <= n)
+            group_words<false>(x, codes + 8 * j, 8, marks);
+        else
+            group_words<true>(x, codes + 8 * j, n - 8 * j, marks);
         const uint64_t last = x[0];
         transpose_bytes(x);
-        const uint32_t at = base + 8 * j;
-        const bool whole = first_byte + 8 * j + 8 <= kPlaneRowBytes;
-        for (unsigned r = 0; r < 8; ++r) {
-            const uint64_t out = s == 0 ? x[r] : (x[r] >> s) | ((left >> (8 * r)) << (64 - s));
-            const uint32_t row_at = at - kPlaneRowBytes * r;
-            if (whole) {
-                planes.put_bits64(row_at, out);
-            } else {
-                for (uint32_t k = 0; 8 * j + k < bytes; ++k)
-                    planes.put(row_at + k, uint8_t(out >> (56 - 8 * k)));
-            }
-        }
+        // Row r shifted, with the s bits that the cell to the left pushes in (none for s = 0:
+        // two shifts, as one shift by 64 would be undefined).
+#pragma GCC unroll 8
+        for (unsigned r = 0; r < 8; ++r)
+            x[r] = (x[r] >> s) | (((left >> (8 * r)) << (63 - s)) << 1);
         left = last;
+        const uint32_t at = base + 8 * j;
+        if (first_byte + 8 * j + 8 <= kPlaneRowBytes) {
+#pragma GCC unroll 8
+            for (unsigned r = 0; r < 8; ++r)
+                planes.put_bits64(at - kPlaneRowBytes * r, x[r]);
+        } else {
+            for (unsigned r = 0; r < 8; ++r)
+                for (uint32_t k = 0; 8 * j + k < bytes; ++k)
+                    planes.put(at - kPlaneRowBytes * r + k, uint8_t(x[r] >> (56 - 8 * k)));
+        }
     }
     if (!(marks & 0x80u) || sy < 9) return;
     for (uint16_t i = 0; i < n; ++i) {
