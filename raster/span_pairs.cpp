@@ -54,18 +54,23 @@ template <class Op> void raster_span_pairs_t(DriverState& st, const SpanPair* pa
                 x1 = 8 * byte + 32;
             }
 #else
-            // The span in pieces of up to 64 pixels, each as one mask from the byte of its first
-            // pixel on, within the row (a piece near the right edge takes the word of the row's
-            // last eight bytes), built once for both rows; the pieces cover disjoint bytes, so
-            // each byte of a row is combined once.
+            // The span in pieces of up to 64 pixels, each as one word of the span kernel
+            // (raster/span.h) from the byte of its first pixel on, within the row (a piece near
+            // the right edge takes the word of the row's last eight bytes), its mask built once
+            // for both rows and every plane; the pieces cover disjoint bytes, so each byte of a
+            // row is combined once and no read meets a store it partly overlaps.
+            using C = detail::FollowMode<Op>;
             for (;;) {
                 int32_t byte = x1 >> 3;
                 if (byte > kRowBytes - 8) byte = kRowBytes - 8;
                 const int32_t a = x1 - 8 * byte, b = x2 - 8 * byte; // 0 <= a <= 63
-                const int32_t last = b < 63 ? b : 63;
-                const uint64_t bits = (~uint64_t{0} >> a) & (~uint64_t{0} << (63 - last));
-                if (first) planes.put_bits64(uint32_t(row1 + byte), bits);
-                if (second) planes.put_bits64(uint32_t(row2 + byte), bits);
+                const uint64_t m = detail::pixel_mask<uint64_t>(uint32_t(a), b < 63 ? b : 63);
+                if (first)
+                    for (unsigned k = 0; k < planes.size(); ++k)
+                        detail::combine_word<C>(planes.base[k] + row1 + byte, m);
+                if (second)
+                    for (unsigned k = 0; k < planes.size(); ++k)
+                        detail::combine_word<C>(planes.base[k] + row2 + byte, m);
                 if (b <= 63) break;
                 x1 = 8 * byte + 64;
             }
