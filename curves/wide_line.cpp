@@ -5,8 +5,11 @@
 // 45-degree strokes with line_abs, axis-parallel filled strokes with fill_rect (both through the
 // full coordinate mapping), all other filled strokes through the SpanBuffer, whose rows land on the
 // screen at zoom-1 positions.
+#include <climits>
+
 #include "curves/curves.h"
 #include "pc98gfx/entries.h"
+#include "raster/writers.h"
 
 namespace pc98 {
 
@@ -26,23 +29,110 @@ int16_t sign16(int16_t v) {
     return v > 0 ? int16_t(1) : v < 0 ? int16_t(-1) : int16_t(0);
 }
 
+// Which of a 45-degree band's diagonals can land, natively. Along a diagonal p = a x - b y is
+// constant (a, b the signs of its dy and dx); a diagonal reaches the screen only if its p is that
+// of a point of the window that maps onto the screen, so the passes are limited to those where
+// one of the four lines has such a p (a range of passes: p moves by a constant from pass to
+// pass). This holds where the lines are the true diagonals between their ends and the window
+// maps onto the screen by a translation: zoom 1, no end or offset wrapping the word, a window
+// whose mapping does not wrap. Elsewhere every pass is drawn.
+struct DiagonalReach {
+    int32_t first = 0, last = 0;                        // the passes drawn
+    int32_t a = 0, b = 0;                               // p = a x - b y
+    int32_t pmin = INT32_MIN / 2, pmax = INT32_MAX / 2; // the p of the points that can land
+    bool lands(int16_t x, int16_t y) const {
+        if constexpr (!kSkipUnseen) return true;
+        const int32_t p = a * x - b * y;
+        return p >= pmin && p <= pmax;
+    }
+};
+
+// floor(n / d) for d != 0.
+int32_t floor_div(int32_t n, int32_t d) {
+    const int32_t q = n / d;
+    return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
+}
+
+DiagonalReach diagonal_reach(const DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                             int16_t ox, int16_t oy, int16_t sx, int16_t sy) {
+    const int32_t k = ox < 0 ? -int32_t(ox) : ox;
+    DiagonalReach r;
+    r.last = (k > 0 ? k : 1) - 1;
+    if constexpr (!kSkipUnseen) return r;
+    if (!fast_paths() || st.ZoomFactor != 1 || k == 0) return r;
+    const Window16& w = st.ClipWindow;
+    const int32_t dx = int32_t(x2) - x1, dy = int32_t(y2) - y1;
+    auto fits = [k](int32_t c) { return c - k - 1 >= -32768 && c + k + 1 <= 32767; };
+    if (w.xmin > w.xmax || w.ymin > w.ymax || (dx != dy && dx != -dy) || !fits(x1) || !fits(x2) ||
+        !fits(y1) || !fits(y2) || st.Origin.x + (int32_t(w.xmax) - w.xmin) > 32767 ||
+        st.Origin.y + (int32_t(w.ymax) - w.ymin) > 32767)
+        return r;
+    // The points of the window that land: x - xmin + Origin.x on 0..639, likewise y.
+    const int32_t rx0 = w.xmin > w.xmin - st.Origin.x ? w.xmin : w.xmin - st.Origin.x;
+    const int32_t rx1 =
+        w.xmax < w.xmin - st.Origin.x + ScreenMaxX ? w.xmax : w.xmin - st.Origin.x + ScreenMaxX;
+    const int32_t ry0 = w.ymin > w.ymin - st.Origin.y ? w.ymin : w.ymin - st.Origin.y;
+    const int32_t ry1 =
+        w.ymax < w.ymin - st.Origin.y + ScreenMaxY ? w.ymax : w.ymin - st.Origin.y + ScreenMaxY;
+    r.first = 1; // no pass unless one of the lines can land
+    r.last = 0;
+    if (rx0 > rx1 || ry0 > ry1) return r;
+    r.a = dy > 0 ? 1 : -1;
+    r.b = dx > 0 ? 1 : -1;
+    r.pmin = (r.a > 0 ? rx0 : -rx1) + (r.b > 0 ? -ry1 : ry0);
+    r.pmax = (r.a > 0 ? rx1 : -rx0) + (r.b > 0 ? -ry0 : ry1);
+    // The start of each of the four lines of pass j moves by -(sx, sy) (the two on the minus
+    // side) or +(sx, sy) from pass to pass.
+    const int32_t step = r.a * sx - r.b * sy;
+    const int32_t starts[4][2] = {
+        {x1 - ox, y1 - oy - sy}, {x1 - ox, y1 - oy}, {x1 + ox + sx, y1 + oy}, {x1 + ox, y1 + oy}};
+    int32_t lo = k, hi = -1;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t p0 = r.a * starts[i][0] - r.b * starts[i][1];
+        const int32_t c = i < 2 ? -step : step;
+        int32_t jl = 0, jh = k - 1;
+        if (c == 0) {
+            if (p0 < r.pmin || p0 > r.pmax) continue;
+        } else {
+            // pmin <= p0 + c j <= pmax
+            const int32_t e1 = c > 0 ? r.pmin - p0 : r.pmax - p0;
+            const int32_t e2 = c > 0 ? r.pmax - p0 : r.pmin - p0;
+            const int32_t from = -floor_div(-e1, c), to = floor_div(e2, c);
+            if (from > jl) jl = from;
+            if (to < jh) jh = to;
+        }
+        if (jl > jh) continue;
+        if (jl < lo) lo = jl;
+        if (jh > hi) hi = jh;
+    }
+    if (lo <= hi) {
+        r.first = lo;
+        r.last = hi;
+    }
+    return r;
+}
+
 // The filled 45-degree band: 4k + 1 parallel diagonals one unit apart, k = |ox| = |oy|. Each pass
 // draws the diagonals at ±(s, t) and, beside each, one shifted a unit towards the centre line; the
-// centre line comes last. k = 0 draws the centre line five times, as the driver does.
+// centre line comes last. k = 0 draws the centre line five times, as the driver does. Natively
+// only the passes and lines that can land (diagonal_reach).
 void draw_diagonal_band(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t ox,
                         int16_t oy) {
     const int16_t sx = neg16(sign16(ox));
     const int16_t sy = neg16(sign16(oy));
-    int16_t s = ox;
-    int16_t t = oy;
-    do {
-        line_abs(st, sub16(x1, s), sub16(sub16(y1, t), sy), sub16(sub16(x2, s), sx), sub16(y2, t));
-        line_abs(st, sub16(x1, s), sub16(y1, t), sub16(x2, s), sub16(y2, t));
-        line_abs(st, add16(add16(x1, s), sx), add16(y1, t), add16(x2, s), add16(add16(y2, t), sy));
-        line_abs(st, add16(x1, s), add16(y1, t), add16(x2, s), add16(y2, t));
+    const DiagonalReach reach = diagonal_reach(st, x1, y1, x2, y2, ox, oy, sx, sy);
+    int16_t s = wrap16(ox + reach.first * sx), t = wrap16(oy + reach.first * sy);
+    for (int32_t n = reach.last - reach.first; n >= 0; --n) {
+        const int16_t ax = sub16(x1, s), ay = sub16(y1, t), bx = add16(x1, s), by = add16(y1, t);
+        if (reach.lands(ax, sub16(ay, sy)))
+            line_abs(st, ax, sub16(ay, sy), sub16(sub16(x2, s), sx), sub16(y2, t));
+        if (reach.lands(ax, ay)) line_abs(st, ax, ay, sub16(x2, s), sub16(y2, t));
+        if (reach.lands(add16(bx, sx), by))
+            line_abs(st, add16(bx, sx), by, add16(x2, s), add16(add16(y2, t), sy));
+        if (reach.lands(bx, by)) line_abs(st, bx, by, add16(x2, s), add16(y2, t));
         s = add16(s, sx);
         t = add16(t, sy);
-    } while (t != 0);
+    }
     line_abs(st, x1, y1, x2, y2);
 }
 

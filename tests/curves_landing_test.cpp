@@ -313,6 +313,15 @@ TEST_F(LandingCurves, WideLinesMatchThePlainForm) {
         {-32000, -20, 32000, 44, 3},   // a hundred screens, from above the first row
         {300, -16000, 332, 16000, 9},  // slope 1000
         {-32768, 100, 32767, 101, 25}, // one row step across the word
+        // 45-degree bands, whose diagonals that cannot land are skipped
+        {100, 0, 500, 400, 181},
+        {-15000, -15000, 15000, 15000, 30001},
+        {700, -100, -300, 900, 2001},
+        {-200, -200, -100, -100, 401},
+        {-16000, 16000, 16000, -16000, 20001},
+        {0, 399, 639, -240, 999},
+        {32000, 32000, 32700, 32700, 101}, // offsets that wrap the word: every diagonal drawn
+        {320, 200, 321, 201, 32767},
     };
     std::mt19937 rng(404);
     for (const View& v : kViews) {
@@ -340,6 +349,21 @@ TEST_F(LandingCurves, WideLinesMatchThePlainForm) {
         give_work_buffer(kWorkSeg);
         expect_same([&] { wide_line_abs(st, x1, y1, x2, y2, width, 1); },
                     "random stroke " + std::to_string(i));
+        if (HasFatalFailure()) return;
+    }
+    // Random 45-degree bands: centres and lengths on and far off the screen, widths to 20,000.
+    for (int i = 0; i < 150; ++i) {
+        use_view(kViews[i % std::size(kViews)]);
+        auto coord = [&](int span) { return int16_t(int(rng() % unsigned(2 * span)) - span / 2); };
+        const int16_t x1 = coord(20000), y1 = coord(20000), n = int16_t(1 + rng() % 8000);
+        const int16_t x2 = int16_t(x1 + ((rng() & 1) ? n : -n));
+        const int16_t y2 = int16_t(y1 + ((rng() & 1) ? n : -n));
+        const int16_t width = int16_t(1 + rng() % 20000);
+        give_work_buffer(kWorkSeg);
+        expect_same([&] { wide_line_abs(st, x1, y1, x2, y2, width, 1); },
+                    "random band " + std::to_string(i) + ": " + std::to_string(x1) + "," +
+                        std::to_string(y1) + " - " + std::to_string(x2) + "," + std::to_string(y2) +
+                        " width " + std::to_string(width));
         if (HasFatalFailure()) return;
     }
 }
