@@ -80,6 +80,7 @@ void walk_radial_edge(SpanBuffer& sb, int16_t cx, int16_t cy, ArcPoint a, ArcPoi
             int32_t m_hi = sy > 0 ? t_last - a.y : a.y - t_first;
             if (m_lo < 0) m_lo = 0;
             if (m_hi > rows) m_hi = rows;
+            if (m_lo > m_hi) return; // no held row (m_lo is then not a row of the edge)
             auto row_start = [&](int32_t m) { return m == 0 ? 0 : (m * dx + hs + ady - 1) / ady; };
             int32_t k = row_start(m_lo);
             for (int32_t m = m_lo; m <= m_hi; ++m) {
