@@ -308,6 +308,24 @@ struct Totals {
     uint64_t sequences = 0, calls = 0, compared = 0, refused = 0, undefined = 0;
 };
 
+// Bytes of an output as text: the planes' and the WorkBuffer's bytes outside printable ASCII as
+// \xNN, so that a finding shows the difference whatever part of the output it lies in.
+std::string printable(std::string_view bytes) {
+    std::string o;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            o += c;
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        o += "\\x";
+        o += kHex[b >> 4];
+        o += kHex[b & 15];
+    }
+    return o;
+}
+
 struct Finding {
     std::string what;
 };
@@ -425,8 +443,9 @@ class Runner {
                     return Finding{"call " + std::to_string(i) + " " + call_text(op) +
                                    ": the engines differ at output byte " + std::to_string(at) +
                                    " (planes, WorkBuffer, state, result): native \"" +
-                                   out[0].substr(at > 40 ? at - 40 : 0, 80) + "\", x86 \"" +
-                                   out[1].substr(at > 40 ? at - 40 : 0, 80) + "\""};
+                                   printable(out[0].substr(at > 40 ? at - 40 : 0, 80)) +
+                                   "\", x86 \"" +
+                                   printable(out[1].substr(at > 40 ? at - 40 : 0, 80)) + "\""};
                 }
                 if (defined) ++totals.compared;
             }

@@ -73,12 +73,23 @@ bool Machine::is_block(uint16_t segment) const {
     return false;
 }
 
+// An MCB that a merge absorbs is wiped: its size word counts to the next MCB, which may be the top
+// of conventional memory, so its value depends on where the loaded image ended. Left in place it
+// would be what a block later handed out over it holds (the driver's WorkBuffer is not cleared),
+// and the same calls would find different bytes there depending on the image's size.
+void Machine::erase_mcb(uint16_t m) {
+    write8(sig_at(m), 0);
+    write16(owner_at(m), 0);
+    write16(size_at(m), 0);
+}
+
 void Machine::merge_following(uint16_t m) {
     while (read8(sig_at(m)) == kMore) {
         uint16_t next = uint16_t(m + 1 + read16(size_at(m)));
         if (!valid_mcb(next) || read16(owner_at(next)) != 0) return;
         write16(size_at(m), uint16_t(read16(size_at(m)) + 1 + read16(size_at(next))));
         write8(sig_at(m), read8(sig_at(next)));
+        erase_mcb(next);
     }
 }
 
@@ -180,6 +191,7 @@ void Machine::dos_resize(Regs& r) {
             uint16_t next = uint16_t(m + 1 + size);
             write8(sig_at(m), read8(sig_at(next)));
             write16(size_at(m), uint16_t(avail));
+            erase_mcb(next);
         }
     }
     split(m, r.bx);

@@ -11,7 +11,8 @@
 // the text video memory at kConventionalTop. An MCB is one paragraph: byte 0 'M' (more follow) or
 // 'Z' (the last), word 1 the owner (0 = free), word 3 the block size in paragraphs, not counting
 // the MCB. The block itself starts one paragraph after its MCB. Allocation is first fit; adjacent
-// free blocks are merged while the chain is walked, as DOS does. Services:
+// free blocks are merged while the chain is walked, as DOS does; unlike DOS, a merge wipes the MCB
+// it absorbs, so no block is ever handed out holding an old size word (see erase_mcb). Services:
 //   48h allocate (BX paragraphs): AX = segment, or carry, AX = 8, BX = largest free block; AX = 7
 //       when the chain is damaged.
 //   49h free (ES = segment): or carry, AX = 9 for a segment that is no block, 7 for a damaged
@@ -152,8 +153,9 @@ class Machine {
     void dos_free(Regs& r);
     void dos_resize(Regs& r);
     void dos_print(Regs& r);
-    // Merges the free blocks that follow the free block at mcb into it.
+    // Merges the free blocks that follow the free block at mcb into it, wiping their MCBs.
     void merge_following(uint16_t mcb);
+    void erase_mcb(uint16_t mcb);
     // Splits `size` paragraphs off the block at mcb; the rest becomes a free block.
     void split(uint16_t mcb, uint16_t size);
     bool valid_mcb(uint16_t mcb) const;

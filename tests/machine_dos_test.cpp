@@ -66,6 +66,30 @@ TEST(MachineDos, ResizeShrinksGrowsAndReportsTheMost) {
     EXPECT_EQ(m.free_paragraphs(), kArena - 0x100 - 0x1000 - 2);
 }
 
+// A merge wipes the MCB it absorbs: a block handed out later over that paragraph finds no old
+// signature, owner or size word in it. Both merges: a free block taking the free ones behind it
+// (on the next allocation) and a block grown by 4Ah into its free neighbour.
+TEST(MachineDos, AbsorbedMcbsAreWiped) {
+    const struct {
+        const char* name;
+        bool grow; // 4Ah on a, else a freed and a larger block allocated over a and b
+    } kCases[] = {{"allocation over two free blocks", false}, {"a grown into b", true}};
+    for (const auto& c : kCases) {
+        Machine m;
+        const uint16_t a = dos(m, 0x4800, 0x100).ax, b = dos(m, 0x4800, 0x200).ax;
+        ASSERT_FALSE(dos(m, 0x4800, 0x10).carry); // keeps a and b away from the free rest
+        ASSERT_FALSE(dos(m, 0x4900, 0, b).carry);
+        if (c.grow) {
+            ASSERT_FALSE(dos(m, 0x4A00, 0x280, a).carry) << c.name;
+        } else {
+            ASSERT_FALSE(dos(m, 0x4900, 0, a).carry);
+            ASSERT_EQ(dos(m, 0x4800, 0x280).ax, a) << c.name;
+        }
+        EXPECT_EQ(m.read_bytes(uint32_t(b - 1) << 4, 5), std::vector<uint8_t>(5, 0)) << c.name;
+        EXPECT_TRUE(m.chain_intact()) << c.name;
+    }
+}
+
 TEST(MachineDos, InvalidBlocksAndDamagedChain) {
     Machine m;
     uint16_t a = dos(m, 0x4800, 0x100).ax;
