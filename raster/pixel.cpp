@@ -22,6 +22,20 @@ bool g_fast_paths = true;
 namespace raster {
 
 namespace {
+#if !defined(PC98_SMALL_CODE)
+// Byte `offset` of every selected plane combined with `mask`. The planes' bases are taken before
+// the first byte is written: a plane byte may alias the platform record, which would otherwise
+// be read again after every write.
+template <class Op>
+inline void write_plane_bytes(const DriverState& st, uint32_t offset, uint8_t mask) {
+    const uint8_t select = st.PlaneSelect;
+    const Platform& pf = *st.platform;
+    const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
+    for (unsigned k = 0; k < 3; ++k)
+        if (select >> k & 1) Op::apply(base[k][offset], mask);
+}
+#endif
+
 // The body of put_pixel, which is also put_point. A pixel off the screen is dropped: such
 // coordinates arrive only when the host's ClipWindow and Origin map beyond 640 x 400, and writing
 // them would reach past the visible rows of a plane (or past the plane window itself).
@@ -38,14 +52,7 @@ template <class Op> inline void write_pixel(DriverState& st, int16_t x, int16_t 
     detail::for_each_plane(st, st.PlaneSelect,
                            [&](PlanePtr base) { and_xor(base[offset], keep, mask); });
 #else
-    // The planes' bases taken before the first byte is written: a plane byte may alias the
-    // platform record, which would otherwise be read again after every write.
-    const uint32_t offset = pixel_address(x, y);
-    const uint8_t select = st.PlaneSelect;
-    const Platform& pf = *st.platform;
-    const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
-    for (unsigned k = 0; k < 3; ++k)
-        if (select >> k & 1) Op::apply(base[k][offset], mask);
+    write_plane_bytes<Op>(st, pixel_address(x, y), mask);
 #endif
 }
 } // namespace
@@ -89,12 +96,7 @@ template <class Op> void plot_dot_t(DriverState& st, FarPtr points) {
     static_assert(detail::kScreenColumns == 8 * detail::kRowBytes);
     const uint32_t bit = uint32_t(_mm_cvtsi128_si32(
         _mm_madd_epi16(pixel, _mm_setr_epi16(1, detail::kScreenColumns, 0, 0, 0, 0, 0, 0))));
-    const uint32_t offset = bit >> 3;
-    const uint8_t mask = SingleBitMask[bit & 7];
-    const uint8_t select = st.PlaneSelect;
-    const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
-    for (unsigned k = 0; k < 3; ++k)
-        if (select >> k & 1) Op::apply(base[k][offset], mask);
+    write_plane_bytes<Op>(st, bit >> 3, SingleBitMask[bit & 7]);
 #else
     const int16_t x = int16_t(xy), y = int16_t(xy >> 16);
     const Window16 w = st.ClipWindow;
