@@ -281,7 +281,7 @@ CallResult Session::far_call(uint16_t segment, uint16_t offset) {
         run_in_place(slot, frame_end, r);
         return r;
     }
-    checked_call(segment, offset, r);
+    checked_call(segment, offset, slot, r);
     return r;
 }
 
@@ -301,8 +301,8 @@ inline void Session::run_in_place(unsigned slot, uint32_t frame_end, CallResult&
 
 // Every other far call: no entry at the offset, far pointers to check, an engine or the write
 // guard watching, a stack that wraps.
-[[gnu::noinline]] void Session::checked_call(uint16_t segment, uint16_t offset, CallResult& r) {
-    const unsigned slot = frame::call_slot(offset);
+[[gnu::noinline]] void Session::checked_call(uint16_t segment, uint16_t offset, unsigned slot,
+                                             CallResult& r) {
     if (segment != st_.code_segment || slot == frame::kNoSlot) {
         r.error = no_entry(segment, offset);
         return;

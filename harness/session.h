@@ -237,7 +237,7 @@ class Session {
                      CallResult& r);
     void wrong_return(uint16_t cs, uint16_t ip, CallResult& r) const;
     void run_in_place(unsigned slot, uint32_t frame_end, CallResult& r);
-    void checked_call(uint16_t segment, uint16_t offset, CallResult& r);
+    void checked_call(uint16_t segment, uint16_t offset, unsigned slot, CallResult& r);
     CallResult push_and_call(uint16_t offset, const Arg* args, size_t count);
     uint32_t driver_bytes() const; // the driver's block, from its segment on
     bool is_mcb(uint16_t paragraph) const;
