@@ -4,10 +4,12 @@
 // origins or zoom factors beyond what the workloads use (the whole screen, zoom 1), which is the
 // work the driver cannot skip.
 //
-// W4: the midpoint stepper of the driver's filled circles, each span clipped to the screen and
+// W1: Bresenham lines, one bit per pixel into each plane the colour selects; W4: the midpoint
+//     stepper of the driver's filled circles, each span clipped to the screen and
 //     written as masked 64-bit words; W5: the 8 x 8 glyphs, one or two bytes per row; W6 and W7:
 //     one bit per dot. main.cpp checks before timing that the planes come out as the driver's do.
 #include <cstring>
+#include <utility>
 
 #include "text/bitmap_font.h"
 #include "workloads.h"
@@ -32,7 +34,8 @@ class LoopEngine : public Engine {
     explicit LoopEngine(const Workloads& w) : w_(w) { std::memset(planes_, 0, sizeof planes_); }
     std::string name() const override { return "loop"; }
     bool supports(Work w) const override {
-        return w == Work::Circles || w == Work::Glyphs || w == Work::Dots || w == Work::OneDots;
+        return w == Work::Lines || w == Work::Circles || w == Work::Glyphs || w == Work::Dots ||
+               w == Work::OneDots;
     }
     void set_mode(Mode m) override { mode_ = m; }
     void run(Work work) override {
@@ -52,6 +55,10 @@ class LoopEngine : public Engine {
   private:
     template <class Op> void run_t(Work work) {
         switch (work) {
+        case Work::Lines:
+            for (const Segment& s : w_.lines)
+                line<Op>(s);
+            break;
         case Work::Circles:
             for (const Circle& c : w_.circles)
                 circle<Op>(c);
@@ -74,6 +81,64 @@ class LoopEngine : public Engine {
             break;
         default:
             break;
+        }
+    }
+
+    // A line with both ends on the screen, stepped along its longer axis from the end the driver
+    // starts from (the left end of a line wider than tall, else the top end): the other
+    // coordinate steps when the error term is above 0, so at an exact midpoint it stays. Each
+    // pixel's bit is combined into its byte in every plane the colour selects.
+    template <class Op> void line(const Segment& s) {
+        const uint8_t planes = planes_of(s.colour);
+        uint8_t* base[3];
+        int n = 0;
+        for (int k = 0; k < 3; ++k)
+            if (planes >> k & 1) base[n++] = planes_[k];
+        int x1 = s.x1, y1 = s.y1, x2 = s.x2, y2 = s.y2;
+        const int dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
+        auto plot = [&](int at, uint8_t bit) {
+            for (int k = 0; k < n; ++k)
+                Op::apply(base[k][at], bit);
+        };
+        if (dx >= dy) {
+            if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+            const int row_step = y2 >= y1 ? kStride : -kStride;
+            int at = y1 * kStride + (x1 >> 3), e = 2 * dy - dx;
+            uint8_t bit = uint8_t(0x80u >> (x1 & 7));
+            for (int i = dx;; --i) {
+                plot(at, bit);
+                if (i == 0) break;
+                bit = uint8_t(bit >> 1);
+                if (bit == 0) bit = 0x80, ++at;
+                if (e > 0) {
+                    at += row_step;
+                    e += 2 * dy - 2 * dx;
+                } else {
+                    e += 2 * dy;
+                }
+            }
+        } else {
+            if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+            const bool right = x2 >= x1;
+            int at = y1 * kStride + (x1 >> 3), e = 2 * dx - dy;
+            uint8_t bit = uint8_t(0x80u >> (x1 & 7));
+            for (int i = dy;; --i) {
+                plot(at, bit);
+                if (i == 0) break;
+                at += kStride;
+                if (e > 0) {
+                    if (right) {
+                        bit = uint8_t(bit >> 1);
+                        if (bit == 0) bit = 0x80, ++at;
+                    } else {
+                        bit = uint8_t(bit << 1);
+                        if (bit == 0) bit = 0x01, --at;
+                    }
+                    e += 2 * dx - 2 * dy;
+                } else {
+                    e += 2 * dx;
+                }
+            }
         }
     }
 

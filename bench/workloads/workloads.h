@@ -1,7 +1,8 @@
 // The seven workloads of the side-by-side benchmark, generated from one seed, and the engines
 // that draw them: the driver through its typed entries, the driver through the binary far-call
 // path, cairo on three A1 surfaces, pixman on three a1 images, the write floor (the plane writes
-// of every workload and nothing else) and tight hand-written loops of the same work for W4 to W7.
+// of every workload and nothing else) and tight hand-written loops of the same work for W1
+// and W4 to W7.
 //
 //   Workloads w = make_workloads(kSeed, 1);      // the full sizes; 10 gives a tenth of each
 //   std::unique_ptr<Engine> e = make_driver_engine(w);
@@ -113,7 +114,7 @@ std::unique_ptr<Engine> make_pixman_engine(const Workloads& w);
 // The write floor: for W3 memset / an XOR loop; for the others the plane writes of each primitive,
 // read back once from `driver` (left with clear planes), replayed with no geometry.
 std::unique_ptr<Engine> make_floor_engine(const Workloads& w, Engine& driver);
-std::unique_ptr<Engine> make_loop_engine(const Workloads& w); // tight loops, W4 to W7
+std::unique_ptr<Engine> make_loop_engine(const Workloads& w); // tight loops, W1 and W4 to W7
 
 // The host tool against the typed entries on one script of line_abs calls: each run is the
 // whole script, on a fresh machine.
