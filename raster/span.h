@@ -297,18 +297,26 @@ inline void column_run(PlanePtr base, uint32_t offset, uint8_t mask, uint32_t ro
 
 // The pixel rectangle x1..x2, y1..y2 (inside the screen, ordered), laid out once for all the
 // planes it goes to; combine<C>(base) then combines it into one plane, one pass over all rows:
-// one column as a column run, whole rows as one run of whole bytes, any other as the span
-// kernel's layout in wide words (16 bytes: at most three whole words between the first and the
-// last of a row) combined into every row.
+// one column as a column run, whole rows as one run of whole bytes, any other in the row's own
+// 8-byte words (at byte offsets 0, 8, ..., 72 of the row, which has ten; aligned wherever the
+// plane is): the word of its first pixel, the whole words after it and the word of its last
+// pixel, each combined once. The words never overlap, so no read waits on a store it partly
+// overlaps, and each is one read-modify-write (or one store of whole bytes set).
 struct RectLayout {
     uint32_t x1, y1, x2, rows;
-    SpanLayout<WideValue> span;
+    uint32_t first = 0, words = 0; // the row's word of the first pixel, and the words of a row
+    SpanWord first_mask = 0, last_mask = 0;
 
     RectLayout(uint32_t x1_in, uint32_t y1_in, uint32_t x2_in, uint32_t y2_in)
-        : x1(x1_in), y1(y1_in), x2(x2_in), rows(y2_in - y1_in + 1),
-          // One column and whole rows take no layout: the span's one-word form costs least.
-          span(x1_in,
-               x1_in == x2_in || x2_in - x1_in == uint32_t(kScreenColumns - 1) ? x1_in : x2_in) {}
+        : x1(x1_in), y1(y1_in), x2(x2_in), rows(y2_in - y1_in + 1) {
+        if constexpr (sizeof(SpanWord) == 8) {
+            const uint32_t w1 = x1 >> 6, w2 = x2 >> 6;
+            first = 8 * w1;
+            words = w2 - w1 + 1;
+            first_mask = pixel_mask<SpanWord>(x1 & 63, w1 == w2 ? x2 & 63 : 63);
+            last_mask = pixel_mask<SpanWord>(0, x2 & 63);
+        }
+    }
 
     template <class C> void combine(PlanePtr base) const {
         const PlanePtr row = base + RowOffsetTable[y1];
@@ -320,50 +328,50 @@ struct RectLayout {
             whole_rows<C>(row, rows * kRowBytes);
             return;
         }
-        if (span.one_word) return span_rows<C, 0, true>(row);
-        if constexpr (sizeof(WideValue) == 16) {
-            // Each count of whole words has its own loop: a loop over them would be turned into
-            // a call of memset for a few bytes per row.
-            switch (span.whole) {
-            case 0:
-                return span_rows<C, 0, false>(row);
+        if constexpr (sizeof(SpanWord) == 8) {
+            // Each count of words has its own loop, unrolled across the row.
+            static_assert(kRowBytes == 80, "a row is ten words");
+            switch (words) {
             case 1:
-                return span_rows<C, 1, false>(row);
+                return word_rows<C, 1>(row);
             case 2:
-                return span_rows<C, 2, false>(row);
+                return word_rows<C, 2>(row);
+            case 3:
+                return word_rows<C, 3>(row);
+            case 4:
+                return word_rows<C, 4>(row);
+            case 5:
+                return word_rows<C, 5>(row);
+            case 6:
+                return word_rows<C, 6>(row);
+            case 7:
+                return word_rows<C, 7>(row);
+            case 8:
+                return word_rows<C, 8>(row);
+            case 9:
+                return word_rows<C, 9>(row);
             default:
-                return span_rows<C, 3, false>(row);
+                return word_rows<C, 10>(row);
             }
         } else {
             for (uint32_t r = 0; r < rows; ++r)
-                span.template combine<C>(row + r * kRowBytes);
+                SpanLayout<SpanWord>(x1, x2).template combine<C>(row + r * kRowBytes);
         }
     }
 
   private:
-    // Every row from `row` on: the span's layout with M whole words (or its one word).
-    template <class C, unsigned M, bool one_word> void span_rows(PlanePtr row) const {
-        const SpanLayout<WideValue> s = span;
-        for (uint32_t r = 0; r < rows; ++r, row += kRowBytes) {
-            if constexpr (one_word) {
-                combine_word<C>(row + s.first, s.first_mask);
+    // Every row from `row` on as N words from the word at `first`.
+    template <class C, unsigned N> void word_rows(PlanePtr row) const {
+        const SpanWord fm = first_mask, lm = last_mask;
+        PlanePtr p = row + first;
+        for (uint32_t r = rows; r != 0; --r, p += kRowBytes) {
+            if constexpr (N == 1) {
+                combine_word<C>(p, fm);
             } else {
-                // The last word overlaps the one before it: every word of the row is read before
-                // any is written, and the last is written first (the bytes of the overlap as they
-                // were, then written again by the word before it), so that no read waits on a
-                // store it only partly overlaps. (Read after the store before it, the last word
-                // cost W2 about 1,300 ns per rectangle.)
-                const WidePtr f = wide_ptr(row + s.first), l = wide_ptr(row + s.last);
-                WideValue v[M + 2];
-                v[0] = *f;
-                for (unsigned i = 1; i <= M; ++i)
-                    v[i] = *wide_ptr(row + s.first + 16 * i);
-                v[M + 1] = *l;
-                *l = C::template combine<WideValue>(v[M + 1], s.last_mask);
-                *f = C::template combine<WideValue>(v[0], s.first_mask);
-                for (unsigned i = 1; i <= M; ++i)
-                    *wide_ptr(row + s.first + 16 * i) =
-                        C::template combine<WideValue>(v[i], kAllOnes);
+                combine_word<C>(p, fm);
+                for (unsigned i = 1; i + 1 < N; ++i)
+                    combine_word<C>(p + 8 * i, ~SpanWord{0});
+                combine_word<C>(p + 8 * (N - 1), lm);
             }
         }
     }
