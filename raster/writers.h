@@ -22,7 +22,8 @@
 //   span_buffer_draw_* (curves/span_buffer.cpp) -> raster_line (one row each)
 //   clear_rect, fill_rect, invert_rect (raster/rect.cpp; fill_rect also for axis-parallel wide
 //     lines, invert_rect for the crosshair cursor). span_bytes, RowSpan and RectLayout are the
-//     one span kernel per write kind (SpanLayout natively, combine_block in the 16-bit image)
+//     one span kernel per write kind (SpanLayout natively, rectangles in the row's own 8-byte
+//     words; combine_block in the 16-bit image)
 //     +- fill_rect                            -> raster_fill_rect_t -> RectLayout
 //     +- clear_rect, invert_rect              -> fixed operations of raster/raster.h
 //   text_*, show_driver_id (text/)            -> draw_char_cell_t, draw_char_run_t
