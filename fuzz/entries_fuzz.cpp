@@ -177,8 +177,8 @@ struct Harness {
     void check(const sim::CallResult& r, int entry) {
         // A call whose out-pointers name the driver's image or the call's frame is refused by
         // the harness before the driver runs: the host's misuse, not a finding.
-        if (!r.ok && r.error.rfind("host misuse:", 0) != 0)
-            finding(std::string("entry ") + std::to_string(entry) + ": " + r.error);
+        if (!r.ok && r.error().rfind("host misuse:", 0) != 0)
+            finding(std::string("entry ") + std::to_string(entry) + ": " + r.error());
         ++totals().calls;
     }
 

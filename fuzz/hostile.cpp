@@ -400,9 +400,9 @@ class Runner {
                 }
                 }
                 results[k] = r;
-                if (!r.ok && r.error.rfind("host misuse", 0) != 0)
+                if (!r.ok && r.error().rfind("host misuse", 0) != 0)
                     return Finding{std::string(sides[k].name) + ": call " + std::to_string(i) +
-                                   " " + call_text(op) + ": " + r.error};
+                                   " " + call_text(op) + ": " + r.error()};
                 if (!r.ok) ++totals.refused;
                 out[k] = outputs(s, op, r, outs);
                 s.host_release(mark);
@@ -435,7 +435,7 @@ class Runner {
                         "call " + std::to_string(i) + " " + call_text(op) + ": native " +
                         (results[0].ok ? "ran it" : "refused it") + ", x86-strict " +
                         (results[1].ok ? "ran it" : "refused it") +
-                        (results[0].ok ? ": " + results[1].error : ": " + results[0].error)};
+                        (results[0].ok ? ": " + results[1].error() : ": " + results[0].error())};
                 if (defined && out[0] != out[1]) {
                     size_t at = 0;
                     while (at < out[0].size() && at < out[1].size() && out[0][at] == out[1][at])

@@ -27,7 +27,7 @@ std::string where(uint16_t seg, uint16_t off) {
 
 CallResult refused(std::string why) {
     CallResult r;
-    r.error = std::move(why);
+    r.fail(std::move(why));
     return r;
 }
 
@@ -272,7 +272,7 @@ bool Session::is_mcb(uint16_t paragraph) const {
 }
 
 CallResult Session::far_call(uint16_t segment, uint16_t offset) {
-    CallResult r; // the one result object: no string is moved on the way out
+    CallResult r; // the one result object, returned in place
     // The common call, decided by one compare: an entry without far pointers, the C++ procedures
     // unwatched, the return address and the arguments in one run of memory.
     const unsigned slot = frame::call_slot(offset);
@@ -304,7 +304,7 @@ inline void Session::run_in_place(unsigned slot, uint32_t frame_end, CallResult&
 [[gnu::noinline]] void Session::checked_call(uint16_t segment, uint16_t offset, unsigned slot,
                                              CallResult& r) {
     if (segment != st_.code_segment || slot == frame::kNoSlot) {
-        r.error = no_entry(segment, offset);
+        r.fail(no_entry(segment, offset));
         return;
     }
     static_assert(kInitDriverEntry == -1, "slot 0 is init_driver");
@@ -333,11 +333,11 @@ inline void Session::run_in_place(unsigned slot, uint32_t frame_end, CallResult&
 // driver could keep its code, data and stack whole while writing there. The call is not made on
 // any engine, and nothing is written.
 [[gnu::noinline]] bool Session::pointers_allowed(int entry, CallResult& r) {
-    r.error = pointer_misuse(entry);
-    if (r.error.empty()) return true;
+    const std::string why = pointer_misuse(entry);
+    if (why.empty()) return true;
     // Popped as a call would, so that the host's stack stays where it expects it.
     sp_ = uint16_t(sp_ + call_plan(entry).arg_bytes);
-    r.error = "host misuse: " + r.error + "; the call was not made";
+    r.fail("host misuse: " + why + "; the call was not made");
     return false;
 }
 
@@ -346,12 +346,15 @@ inline void Session::run_in_place(unsigned slot, uint32_t frame_end, CallResult&
 [[gnu::noinline]] void Session::run_watched(uint16_t segment, uint16_t offset, int entry,
                                             frame::FarCallRegs& regs, CallResult& r) {
     if (engine_) {
-        r.ok = engine_->far_call(segment, offset, regs, r.error);
+        std::string why;
+        r.ok = engine_->far_call(segment, offset, regs, why);
+        if (!r.ok) r.fail(std::move(why));
         engine_->read_state(segment, st_);
     } else if (guard_->begin_far_call(st_, offset, host_segment_, sp_)) {
         frame::far_call_entry(st_, entry, regs);
-        r.error = guard_->end(st_);
-        r.ok = r.error.empty();
+        std::string report = guard_->end(st_);
+        r.ok = report.empty();
+        if (!r.ok) r.fail(std::move(report));
     } else {
         frame::far_call_entry(st_, entry, regs);
         r.ok = true;
@@ -359,9 +362,8 @@ inline void Session::run_in_place(unsigned slot, uint32_t frame_end, CallResult&
 }
 
 [[gnu::noinline]] void Session::wrong_return(uint16_t cs, uint16_t ip, CallResult& r) const {
-    r.ok = false;
-    r.error =
-        "the driver returned to " + where(cs, ip) + " instead of " + where(kReturnCs, kReturnIp);
+    r.fail("the driver returned to " + where(cs, ip) + " instead of " +
+           where(kReturnCs, kReturnIp));
 }
 
 [[gnu::noinline]] std::string Session::no_entry(uint16_t segment, uint16_t offset) const {
@@ -381,11 +383,9 @@ CallResult Session::push_and_call(uint16_t offset, const Arg* args, size_t count
             push(args[i].word);
     }
     CallResult r = far_call(st_.code_segment, offset);
-    if (r.ok && sp_ != before) {
-        r.ok = false;
-        r.error = "the stack is off by " + std::to_string(int(uint16_t(before - sp_))) +
-                  " bytes after the call";
-    }
+    if (r.ok && sp_ != before)
+        r.fail("the stack is off by " + std::to_string(int(uint16_t(before - sp_))) +
+               " bytes after the call");
     sp_ = before;
     return r;
 }

@@ -39,7 +39,7 @@
 //   auto hs = s.init_driver(0xA55B);                     // hs.size == 1193
 //   FarPtr ws = s.host_alloc(2), status = s.host_alloc(1);
 //   auto r = s.call(0, {ws, 2, status});                 // open_display @ 2 @
-//   if (!r.ok) report(r.error);
+//   if (!r.ok) report(r.error());
 //   uint16_t work_segment = s.read16(ws);
 #pragma once
 
@@ -98,12 +98,39 @@ struct Arg {
     FarPtr ptr{};
 };
 
+// A far call's outcome: ok, with AX and DX as the driver left them, or not ok with the reason.
+// The reason's text is made only where a call is refused or fails: a result that is ok holds a
+// null pointer, no string.
 struct CallResult {
     bool ok = false;
-    std::string error; // why the call was refused, when !ok
     uint16_t ax = 0, dx = 0;
     uint8_t al() const { return uint8_t(ax); }
     FarPtr dx_ax() const { return {ax, dx}; }
+
+    // Why the call was refused or failed; empty while there is no reason.
+    const std::string& error() const { return why_ ? *why_ : kNoReason; }
+    // Makes the result not ok, for `why`.
+    void fail(std::string why) {
+        ok = false;
+        why_ = std::make_unique<std::string>(std::move(why));
+    }
+
+    CallResult() = default;
+    CallResult(const CallResult& o) : ok(o.ok), ax(o.ax), dx(o.dx), why_(copy(o.why_)) {}
+    CallResult(CallResult&&) = default;
+    CallResult& operator=(const CallResult& o) {
+        if (this != &o) ok = o.ok, ax = o.ax, dx = o.dx, why_ = copy(o.why_);
+        return *this;
+    }
+    CallResult& operator=(CallResult&&) = default;
+    ~CallResult() = default;
+
+  private:
+    static inline const std::string kNoReason;
+    static std::unique_ptr<std::string> copy(const std::unique_ptr<std::string>& p) {
+        return p ? std::make_unique<std::string>(*p) : nullptr;
+    }
+    std::unique_ptr<std::string> why_;
 };
 
 // What init_driver returned and left in its HostBlock.

@@ -168,11 +168,9 @@ class Runner {
         else
             push_with_areas(p, c, a);
         sim::CallResult r = s_.far_call(code_segment_, offsets_[c.entry]);
-        if (r.ok && s_.sp() != sp) {
-            r.ok = false;
-            r.error = "the driver left the stack off by " +
-                      std::to_string(int(int16_t(uint16_t(sp - s_.sp())))) + " bytes";
-        }
+        if (r.ok && s_.sp() != sp)
+            r.fail("the driver left the stack off by " +
+                   std::to_string(int(int16_t(uint16_t(sp - s_.sp())))) + " bytes");
         s_.set_sp(sp);
         if (!r.ok) check(r, c.line, p.name);
         const size_t line_start = out_.results.size();
@@ -248,7 +246,7 @@ class Runner {
     void check(const sim::CallResult& r, uint32_t line, const char* name) {
         if (r.ok) return;
         where(line);
-        out_.diagnostics += std::string(name) + ": the call failed: " + r.error + "\n";
+        out_.diagnostics += std::string(name) + ": the call failed: " + r.error() + "\n";
         failed_ = true;
     }
 

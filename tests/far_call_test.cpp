@@ -215,7 +215,7 @@ void every_entry_matches_the_typed_call(bool guarded) {
         }
         const uint16_t sp = far.s.sp();
         const CallResult got = far.s.call(entry, args);
-        ASSERT_TRUE(got.ok) << step.entry << ": " << got.error;
+        ASSERT_TRUE(got.ok) << step.entry << ": " << got.error();
         EXPECT_EQ(far.s.sp(), sp) << step.entry;
         const CallResult want = kTypedCalls[entry](typed.s.state(), args);
         ASSERT_TRUE(want.ok) << step.entry;
@@ -280,7 +280,7 @@ TEST(FarCall, OffsetsThatAreNoEntryAreRefusedAndChangeNothing) {
           uint16_t(s.entry_offset(7) + 1), uint16_t(0xFFFF)}) {
         CallResult r = s.far_call(s.code_segment(), off);
         EXPECT_FALSE(r.ok) << off;
-        EXPECT_NE(r.error.find("no entry"), std::string::npos) << r.error;
+        EXPECT_NE(r.error().find("no entry"), std::string::npos) << r.error();
         EXPECT_EQ(s.sp(), pushed);
     }
     CallResult other = s.far_call(uint16_t(s.code_segment() + 1), s.entry_offset(7));
@@ -311,7 +311,7 @@ TEST(FarCall, InitDriverThroughOffsetZeroWithAPushedFarPointer) {
     EXPECT_EQ(s.read16({s.sp(), s.ss()}), block.off);
     EXPECT_EQ(s.read16({uint16_t(s.sp() + 2), s.ss()}), block.seg);
     CallResult r = s.far_call(s.code_segment(), 0);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok) << r.error();
     EXPECT_EQ(r.ax, frame::driver_paragraphs());
     EXPECT_EQ(s.sp(), sp);
     EXPECT_EQ(s.read16(block), 13);

@@ -22,7 +22,7 @@ TEST_P(InitDriverTag, RepliesCountResizeAndNotice) {
     Session s;
     const std::string before = testing::state_text(s.state());
     Handshake h = s.init_driver(c.tag, 0x7777);
-    ASSERT_TRUE(h.call.ok) << h.call.error;
+    ASSERT_TRUE(h.call.ok) << h.call.error();
     EXPECT_EQ(h.size, 1193);
     EXPECT_EQ(h.reply_code, 13);
     EXPECT_EQ(h.entry_table, (FarPtr{0x0073, s.code_segment()}));

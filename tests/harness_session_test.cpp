@@ -56,7 +56,7 @@ TEST(SessionStack, AFarCallWhoseReturnAddressWrapsReturnsLikeAnyOther) {
         ASSERT_EQ(s.call(entry_id::set_color, {5}).ok, true);
         s.set_sp(sp);
         const sim::CallResult r = s.far_call(s.code_segment(), s.entry_offset(entry_id::get_color));
-        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.ok) << r.error();
         EXPECT_EQ(r.al(), 5);
         EXPECT_EQ(s.sp(), sp);
         EXPECT_EQ(s.read16({uint16_t(sp - 4), s.ss()}), Session::kReturnIp);
@@ -74,7 +74,7 @@ TEST(SessionStack, ArgumentsAtTheSegmentsEndAreReadAsPushed) {
             s.push(uint16_t(v));
         const sim::CallResult r =
             s.far_call(s.code_segment(), s.entry_offset(entry_id::set_clip_window));
-        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.ok) << r.error();
         EXPECT_EQ(s.sp(), sp);
         EXPECT_EQ(s.state().ClipWindow, (Window16{-3, 7, 500, 300}));
     });

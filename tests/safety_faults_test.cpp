@@ -237,7 +237,7 @@ TEST_F(SafetySession, AnySequenceOfBufferEntriesFreesEveryBlockOnce) {
             const sim::CallResult r = entry == 0 || entry == 2
                                           ? s.call(entry, {ws, max_zoom, status})
                                           : s.call(entry, {});
-            ASSERT_TRUE(r.ok) << trail << ": " << r.error;
+            ASSERT_TRUE(r.ok) << trail << ": " << r.error();
             // The state names exactly the blocks the guard saw taken and not freed.
             if (sim::WriteGuard* g = s.write_guard()) {
                 size_t held = (st.ScaleTable != 0) + (st.WorkBuffer.seg != 0);

@@ -75,7 +75,7 @@ TEST_P(OutOfOrder, EveryDrawingEntryStaysWithinItsRegions) {
     for (int n = 4; n < kEntryCount; ++n) {
         const size_t mark = s.host_mark();
         const sim::CallResult r = s.call(n, plausible_args(s, n));
-        EXPECT_TRUE(r.ok) << kEntryInfo[n].name << ": " << r.error;
+        EXPECT_TRUE(r.ok) << kEntryInfo[n].name << ": " << r.error();
         s.host_release(mark);
         if (n == 10) st.ZoomFactor = 1; // keep the later calls at zoom 1
     }
@@ -237,7 +237,7 @@ TEST_F(SafetyOwnBlocks, PointListsWrapWithinTheirSegment) {
     // A list that starts past the first megabyte is the host's misuse: refused, nothing read.
     const sim::CallResult past = s.call(27, {8190, FarPtr{0xFFF0, 0xFFFF}});
     EXPECT_FALSE(past.ok);
-    EXPECT_NE(past.error.find("past the first megabyte"), std::string::npos) << past.error;
+    EXPECT_NE(past.error().find("past the first megabyte"), std::string::npos) << past.error();
 }
 
 // Unless the tag is A55Ah, init_driver shrinks the DOS block its image begins. An image that
@@ -353,14 +353,14 @@ TEST(SafetyHostMisuse, OutPointersIntoTheDriverOrTheCallFrameAreRefusedOnEveryEn
             const std::vector<uint8_t> after = s.read({0, 0}, kAddressSpaceSize);
             const std::string what = engine_name + ", " + c.name;
             if (*c.refusal == '\0') {
-                EXPECT_TRUE(r.ok) << what << ": " << r.error;
+                EXPECT_TRUE(r.ok) << what << ": " << r.error();
                 EXPECT_EQ(s.read8(status), 0) << what << ": the status byte";
                 continue;
             }
             EXPECT_FALSE(r.ok) << what;
-            EXPECT_EQ(r.error.rfind("host misuse: alloc_buffers's out-pointer status = ", 0), 0u)
-                << what << ": " << r.error;
-            EXPECT_NE(r.error.find(c.refusal), std::string::npos) << what << ": " << r.error;
+            EXPECT_EQ(r.error().rfind("host misuse: alloc_buffers's out-pointer status = ", 0), 0u)
+                << what << ": " << r.error();
+            EXPECT_NE(r.error().find(c.refusal), std::string::npos) << what << ": " << r.error();
             // Nothing changed but the host's stack, where the arguments were pushed.
             for (uint32_t a = 0; a < kAddressSpaceSize; ++a)
                 if ((a < stack_begin || a >= stack_end) && before[a] != after[a]) {

@@ -25,7 +25,8 @@ struct Caller {
     std::ostringstream log;
     void operator()(std::string_view name, const std::vector<Arg>& args) {
         const CallResult r = s.call(Session::entry_number(name), args);
-        log << name << ": " << (r.ok ? "ok" : r.error) << " ax=" << r.ax << " dx=" << r.dx << "\n";
+        log << name << ": " << (r.ok ? "ok" : r.error()) << " ax=" << r.ax << " dx=" << r.dx
+            << "\n";
     }
 };
 

@@ -85,7 +85,7 @@ TEST(X86Engine, HandshakeAsNativeWithTheSizeOfThisImage) {
         Session real(on(x86));
         const Handshake n = native.init_driver(tag, 7);
         const Handshake r = real.init_driver(tag, 7);
-        ASSERT_TRUE(r.call.ok) << r.call.error;
+        ASSERT_TRUE(r.call.ok) << r.call.error();
         EXPECT_EQ(r.size, size) << tag;
         EXPECT_EQ(n.size, frame::kDriverParagraphs);
         EXPECT_EQ(r.reply_code, n.reply_code);
@@ -110,7 +110,7 @@ TEST(X86Engine, HandshakeAsNativeWithTheSizeOfThisImage) {
 using Scenario = std::function<void(Session&, std::ostringstream&)>;
 
 void log_call(std::ostringstream& log, const char* what, const CallResult& r) {
-    log << what << ": " << (r.ok ? "ok" : r.error) << " ax=" << r.ax << " dx=" << r.dx << "\n";
+    log << what << ": " << (r.ok ? "ok" : r.error()) << " ax=" << r.ax << " dx=" << r.dx << "\n";
 }
 
 int entry(std::string_view name) {
@@ -299,7 +299,7 @@ TEST_P(SameOutputs, AsNative) {
         std::ostringstream nlog, rlog;
         native.init_driver(0xA55A);
         const Handshake h = real.init_driver(0xA55A);
-        ASSERT_TRUE(h.call.ok) << h.call.error;
+        ASSERT_TRUE(h.call.ok) << h.call.error();
         sc.play(native, nlog);
         sc.play(real, rlog);
         const std::string a = outputs(native, nlog.str()), b = outputs(real, rlog.str());
@@ -504,10 +504,10 @@ TEST_P(Harness, Catches) {
         args.push_back(*k == 'd' || *k == 'o' ? Arg(s.host_alloc(8)) : Arg(0));
     const CallResult r = s.call(entry(b.entry), args);
     if (!b.expect) {
-        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.ok) << r.error();
     } else {
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.error.find(b.expect), std::string::npos) << r.error;
+        EXPECT_NE(r.error().find(b.expect), std::string::npos) << r.error();
     }
 }
 
@@ -534,7 +534,7 @@ TEST(X86Engine, ACallThatExhaustsThePrivateStackIsReported) {
             {0x2E, 0xC6, 0x06, uint8_t(at), uint8_t(at >> 8), 0x01, 0xCB});
     const CallResult r = s.call(entry("close_display"), {});
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("private stack"), std::string::npos) << r.error;
+    EXPECT_NE(r.error().find("private stack"), std::string::npos) << r.error();
 }
 
 // The counter: machine code in place of an entry (assembled with nasm, bits 16), the
@@ -623,7 +623,7 @@ TEST(X86Engine, CountsTheInstructionsAndCyclesOfACall) {
         s.write({Session::kReturnIp, Session::kReturnCs}, {0x90});
         EXPECT_GT(x86_take_code_bytes(*x86), 10u); // the handshake's
         const CallResult r = s.call(entry("close_display"), {});
-        ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.error();
         ASSERT_TRUE(x86_last_call_cost(*x86, cost));
         EXPECT_EQ(cost.instructions, c.instructions) << c.name;
         EXPECT_EQ(x86_take_code_bytes(*x86), c.code_bytes) << c.name;
@@ -699,7 +699,7 @@ TEST(X86Engine, AnEntryThatNeverReturnsIsStopped) {
     s.write({s.entry_offset(entry("close_display")), s.code_segment()}, {0xEB, 0xFE});
     const CallResult r = s.call(entry("close_display"), {});
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("still running"), std::string::npos) << r.error;
+    EXPECT_NE(r.error().find("still running"), std::string::npos) << r.error();
 }
 
 } // namespace

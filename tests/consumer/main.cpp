@@ -26,7 +26,7 @@ int main() {
     const FarPtr work = s.host_alloc(2), status = s.host_alloc(1);
     const auto open = s.call(pc98::sim::Session::entry_number("open_display"), {work, 1, status});
     if (!open.ok) {
-        std::fprintf(stderr, "open_display: %s\n", open.error.c_str());
+        std::fprintf(stderr, "open_display: %s\n", open.error().c_str());
         return 1;
     }
 

@@ -89,7 +89,7 @@ class EntryCaller {
             return F(s_.state(), args...);
         }
         sim::CallResult r = s_.call(n, {to_arg(args)...});
-        EXPECT_TRUE(r.ok) << "entry " << n << ": " << r.error;
+        EXPECT_TRUE(r.ok) << "entry " << n << ": " << r.error();
         if constexpr (std::is_same_v<R, uint8_t>)
             return r.al();
         else if constexpr (std::is_same_v<R, uint16_t>)
