@@ -1,6 +1,6 @@
 // The simulated host's stack: arguments pushed as one run and the return address stored at once
 // must land exactly where pushes of one word each would, also where the stack wraps at the end
-// of its segment.
+// of its segment. And the results of its calls: a reason only where a call was refused.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -78,6 +78,35 @@ TEST(SessionStack, ArgumentsAtTheSegmentsEndAreReadAsPushed) {
         EXPECT_EQ(s.sp(), sp);
         EXPECT_EQ(s.state().ClipWindow, (Window16{-3, 7, 500, 300}));
     });
+}
+
+// A result that is ok has no reason; a refusal's reason goes with every copy of its result, and
+// a copy of an ok result over it leaves none.
+TEST(SessionResult, AReasonGoesWithItsResultOnly) {
+    Session s;
+    ASSERT_TRUE(s.init_driver(0xA55A).call.ok);
+    ASSERT_TRUE(s.call(entry_id::set_color, {5}).ok);
+    const sim::CallResult ok = s.call(entry_id::get_color);
+    const sim::CallResult refused = s.far_call(s.code_segment(), 1); // no entry starts there
+    EXPECT_TRUE(ok.ok);
+    EXPECT_EQ(ok.ax, 5);
+    EXPECT_EQ(ok.error(), "");
+    ASSERT_FALSE(refused.ok);
+    EXPECT_NE(refused.error().find("no entry of the driver starts at that offset"),
+              std::string::npos)
+        << refused.error();
+    sim::CallResult copy = refused, assigned = ok;
+    assigned = refused;
+    for (const sim::CallResult* r : {&copy, &assigned}) {
+        EXPECT_FALSE(r->ok);
+        EXPECT_EQ(r->error(), refused.error());
+    }
+    assigned = ok;
+    EXPECT_TRUE(assigned.ok);
+    EXPECT_EQ(assigned.ax, 5);
+    EXPECT_EQ(assigned.error(), "");
+    const sim::CallResult moved = std::move(copy);
+    EXPECT_EQ(moved.error(), refused.error());
 }
 
 } // namespace
