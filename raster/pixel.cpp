@@ -138,6 +138,30 @@ inline void clip_map_dot(const OffsetDots& d, uint16_t u, uint16_t v, Put&& put)
 }
 
 #if defined(PC98_DOTS_SSE2)
+// The four dots of a group that all land, from their bit indices x + 640 y (see
+// clip_map_dot_groups), written plane by plane: each plane's four bytes are combined before the
+// next plane's. The bytes of one dot in the planes lie 32 KiB apart, so dot by dot every read of
+// a plane byte would follow the write of the same dot's byte in the plane before, at the same low
+// address bits; plane by plane the reads of a plane's four bytes follow one another. Each byte is
+// still read and written in turn, so two dots on one byte combine as they would one by one.
+template <class Planes> inline void put_landed_group(const Planes& planes, __m128i bit) {
+    using Op = typename Planes::Op;
+    const __m128i at = _mm_srli_epi32(bit, 3); // every lane's byte lies below 32000
+    const uint32_t a0 = uint32_t(_mm_extract_epi16(at, 0)), a1 = uint32_t(_mm_extract_epi16(at, 2)),
+                   a2 = uint32_t(_mm_extract_epi16(at, 4)), a3 = uint32_t(_mm_extract_epi16(at, 6));
+    const uint8_t m0 = SingleBitMask[_mm_extract_epi16(bit, 0) & 7],
+                  m1 = SingleBitMask[_mm_extract_epi16(bit, 2) & 7],
+                  m2 = SingleBitMask[_mm_extract_epi16(bit, 4) & 7],
+                  m3 = SingleBitMask[_mm_extract_epi16(bit, 6) & 7];
+    for (unsigned k = 0; k < planes.size(); ++k) {
+        const PlanePtr p = planes.base[k];
+        Op::apply(p[a0], m0);
+        Op::apply(p[a1], m1);
+        Op::apply(p[a2], m2);
+        Op::apply(p[a3], m3);
+    }
+}
+
 // The pairs from 0 on four at a time, as clip_map_dot would take them one by one, up to the
 // first group of four that holds a (0, 0) pair or that the count does not fill; gives the pairs
 // done. A pair's dx and dy lie in the two 16-bit halves of a 32-bit lane, and every step is
@@ -145,24 +169,34 @@ inline void clip_map_dot(const OffsetDots& d, uint16_t u, uint16_t v, Put&& put)
 // exceeds the extent (a saturating subtraction of the extent gives 0); the pixel x = u + ox,
 // y = v + oy on the screen when neither exceeds the last column and row. The lane's bit index
 // in the plane, x + 640 y, is one multiply-add of the halves: its byte is the index / 8, which
-// is pixel_address(x, y) (a row is 640 bits), its bit the index mod 8.
-template <class Put> inline uint16_t clip_map_dot_groups(const OffsetDots& d, Put&& put) {
+// is pixel_address(x, y) (a row is 640 bits), its bit the index mod 8. A group whose four dots
+// all land goes to put_landed_group; the dots of any other group to put(offset, c) one by one.
+template <class Planes, class Put>
+inline uint16_t clip_map_dot_groups(const OffsetDots& d, const Planes& planes, Put&& put) {
     static_assert(detail::kScreenColumns == 8 * detail::kRowBytes);
     auto halves = [](uint32_t low, uint32_t high) { return _mm_set1_epi32(int(low | high << 16)); };
     const __m128i base = halves(d.bu, d.bv), extent = halves(d.width, d.height),
                   origin = halves(d.ox, d.oy),
                   last = halves(detail::kScreenColumns - 1, detail::kScreenRows - 1),
                   weights = halves(1, detail::kScreenColumns), zero = _mm_setzero_si128();
+    // The list's start and count as values: a plane byte written may alias d.
+    const MemPtr pairs = d.pairs;
+    const uint16_t count = d.count;
     uint16_t k = 0;
-    for (; d.count - k >= 4; k += 4) {
-        const __m128i dxy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.pairs + 4u * k));
+    for (; count - k >= 4; k += 4) {
+        const __m128i dxy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 4u * k));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(dxy, zero)) != 0) break; // a (0, 0) pair
         const __m128i uv = _mm_add_epi16(dxy, base), xy = _mm_add_epi16(uv, origin);
         const __m128i beyond = _mm_or_si128(_mm_subs_epu16(uv, extent), _mm_subs_epu16(xy, last));
         const int lands = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(beyond, zero)));
         if (lands == 0) continue;
+        const __m128i bits = _mm_madd_epi16(xy, weights);
+        if (lands == 0xF) {
+            put_landed_group(planes, bits);
+            continue;
+        }
         alignas(16) uint32_t bit[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(bit), _mm_madd_epi16(xy, weights));
+        _mm_store_si128(reinterpret_cast<__m128i*>(bit), bits);
         for (unsigned i = 0; i < 4; ++i)
             if (lands >> i & 1) put(uint16_t(bit[i] >> 3), bit[i] & 7);
     }
@@ -220,7 +254,7 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
         auto dot = [&](uint16_t u, uint16_t v) { clip_map_dot(d, u, v, put); };
 #if defined(PC98_DOTS_SSE2)
         dot(d.bu, d.bv);
-        each_offset_dot(d, clip_map_dot_groups(d, put), true, dot);
+        each_offset_dot(d, clip_map_dot_groups(d, planes, put), true, dot);
 #else
         each_offset_dot(d, 0, false, dot);
 #endif

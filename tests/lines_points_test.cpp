@@ -110,9 +110,10 @@ TEST_F(PointsTest, PlotCpOffsetClipsMapsAndKeepsPosition) {
 // form (plot_cp_offset per pair, the fast paths turned off) on random lists: long and short, with
 // (0, 0) pairs and offsets that wrap, lists that wrap at the end of their segment, at zoom factors
 // 1 to 3, with windows and origins that put dots off the screen, an inverted window, one to three
-// planes, both modes. Planes and CurrentPosition must agree after every call.
+// planes, both modes; and dense lists whose dots all land. Planes and CurrentPosition must agree
+// after every call.
 TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
-    std::mt19937 rng(8190);
+    std::mt19937 rng(8190), dense_rng(24);
     for (int i = 0; i < 300; ++i) {
         const uint16_t zoom = uint16_t(1 + rng() % 3);
         if (zoom == 1)
@@ -143,6 +144,21 @@ TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
         }
         const uint16_t count = uint16_t(rng() % 8 == 0 ? rng() : pairs);
         expect_plain_form(count, at, "list " + std::to_string(i));
+        // Then, one time in four, a dense list with the same zoom, mode and planes: every dot
+        // lands in a block of 24 x 3 pixels (the window widened to hold it), so that whole
+        // groups of dots land and share bytes.
+        if (dense_rng() % 4 != 0) continue;
+        st.ClipWindow.xmax = int16_t(st.ClipWindow.xmin + 700);
+        st.ClipWindow.ymax = int16_t(st.ClipWindow.ymin + 450);
+        const int block_x = int(60 + dense_rng() % 500), block_y = int(60 + dense_rng() % 280);
+        far_write16(platform, list, uint16_t(block_x - st.Origin.x + st.ClipWindow.xmin));
+        far_write16(platform, far_add(list, 2),
+                    uint16_t(block_y - st.Origin.y + st.ClipWindow.ymin));
+        for (uint16_t k = 1; k < pairs; ++k) { // offsets in the block, never (0, 0)
+            far_write16(platform, far_add(list, uint16_t(4 * k)), uint16_t(1 + dense_rng() % 23));
+            far_write16(platform, far_add(list, uint16_t(4 * k + 2)), uint16_t(dense_rng() % 3));
+        }
+        expect_plain_form(pairs, list, "dense list " + std::to_string(i));
     }
 }
 
