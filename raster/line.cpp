@@ -60,44 +60,14 @@ void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, S
 // no branch on the error term. Each combines every pixel of the line exactly once into every
 // selected plane, and no pixel twice, so the order makes no difference in either mode.
 
-// The word in which x_major_line combines a run: 64 bits natively; 16 bits in the 16-bit image,
-// where one AND and one XOR of a word in place combine it into a plane.
-#if defined(PC98_SMALL_CODE)
-using RunBits = uint16_t;
-#else
-using RunBits = uint64_t;
-#endif
-constexpr int32_t kRunBytes = sizeof(RunBits), kRunWidth = 8 * kRunBytes;
-constexpr RunBits kRunAll = RunBits(~RunBits{0});
-
-// Combines up to kRunWidth pixels of one row into every plane: bit kRunWidth - 1 - i of `bits`
-// is pixel i counted from the byte at offset (the screen's order, leftmost pixel in the high
-// bit of each byte). Bytes whose bits are all 0 keep their value in both modes.
-template <class Planes> void put_run(const Planes& planes, uint32_t offset, RunBits bits) {
-#if defined(PC98_SMALL_CODE)
-    const uint16_t m = uint16_t(bits << 8 | bits >> 8); // the first byte at the lower address
-    const uint16_t keep = Planes::Op::keep(m);
-    for (unsigned k = 0; k < planes.size(); ++k)
-        and_xor16(planes.base[k], offset, keep, m);
-#else
-    planes.put_bits64(offset, bits);
-#endif
-}
-
-// x-major Bresenham, x1 < x2, dx > dy >= 1, sy = +1 or -1, drawn from step `from.k` (in row
-// from.row) to the step of column `last` (in row last_row): every pixel of these steps must lie
-// on the screen. A line with both ends on it is drawn whole (x_major_whole), a longer one over
-// the steps that land (x_major_landing).
+// Where an x-major line's drawing starts: step k (in row `row`, 0 to dy) and the division that
+// gives that row's last step (below). A line with both ends on the screen starts at step 0
+// (x_major_whole), a longer one at the first step that lands (x_major_landing).
 //
 // The pixels of one row form a run. With e starting at 2dy - dx and the row stepping when e > 0,
 // the first x step of row r (1 <= r <= dy) is s(r) = floor(dx (2r - 1) / 2dy) + 1, so row r
-// holds the steps s(r) to s(r + 1) - 1 (row 0 from step 0, row dy up to step dx). The walk
-// keeps floor(dx (2r + 1) / 2dy) as a quotient q and a remainder: from one row to the next
-// the numerator grows by 2dx, that is q by dx / dy and the remainder by 2dx mod 2dy, with one
-// carry at most. Each run is combined at once: its pixels as one mask of a run word
-// (kRunWidth bits), from the byte of its first pixel on, within the row (a run near the right
-// edge takes the row's last word). A run is at most dx / dy + 1 pixels long, so it fits such a
-// mask when dx / dy <= kRunWidth - 8; longer runs are written as spans.
+// holds the steps s(r) to s(r + 1) - 1 (row 0 from step 0, row dy up to step dx): row r < dy
+// ends at step floor(dx (2r + 1) / 2dy).
 struct XMajorFrom {
     int32_t k, row;       // the first step drawn and its row (0 to dy)
     int32_t q, remainder; // floor(dx (2 row + 1) / 2dy) and the remainder of that division
@@ -106,6 +76,33 @@ inline XMajorFrom x_major_whole(int32_t dx, int32_t dy) {
     const int32_t q = dx / (2 * dy);
     return {0, 0, q, dx - q * 2 * dy};
 }
+
+#if defined(PC98_SMALL_CODE)
+// The 16-bit image's kernels: one AND and one XOR of a word in place combine a run of up to 16
+// pixels into a plane, and a y-major line is stepped by the LineStepper. (The native build has
+// its own kernels below.)
+using RunBits = uint16_t;
+constexpr int32_t kRunBytes = sizeof(RunBits), kRunWidth = 8 * kRunBytes;
+constexpr RunBits kRunAll = RunBits(~RunBits{0});
+
+// Combines up to 16 pixels of one row into every plane: bit 15 - i of `bits` is pixel i counted
+// from the byte at offset (the screen's order, leftmost pixel in the high bit of each byte).
+// Bytes whose bits are all 0 keep their value in both modes.
+template <class Planes> void put_run(const Planes& planes, uint32_t offset, RunBits bits) {
+    const uint16_t m = uint16_t(bits << 8 | bits >> 8); // the first byte at the lower address
+    const uint16_t keep = Planes::Op::keep(m);
+    for (unsigned k = 0; k < planes.size(); ++k)
+        and_xor16(planes.base[k], offset, keep, m);
+}
+
+// x-major Bresenham, x1 < x2, dx > dy >= 1, sy = +1 or -1, drawn from step `from.k` (in row
+// from.row) to the step of column `last` (in row last_row): every pixel of these steps must lie
+// on the screen. The walk keeps floor(dx (2r + 1) / 2dy) as a quotient q and a remainder: from
+// one row to the next the numerator grows by 2dx, that is q by dx / dy and the remainder by
+// 2dx mod 2dy, with one carry at most. Each run is combined at once: its pixels as one mask of
+// a run word, from the byte of its first pixel on, within the row (a run near the right edge
+// takes the row's last word). A run is at most dx / dy + 1 pixels long, so it fits such a mask
+// when dx / dy <= kRunWidth - 8; longer runs are written as spans.
 template <class Planes>
 void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t last, int32_t last_row,
                   int32_t dx, int32_t dy, int32_t sy, XMajorFrom from) {
@@ -129,77 +126,25 @@ void x_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t last, int
                 RunBits(RunBits(kRunAll >> a) & RunBits(kRunAll << (kRunWidth - 1 - b))));
     };
     // From one row to the next: the next quotient and remainder, the carry taken without a
-    // branch (`borrow` is -1 when the remainder stays below the denominator).
-    auto next_row = [&](int32_t last) {
-        first = last + 1;
+    // branch (`borrow` is -1 when the remainder stays below the denominator). The last pixel of
+    // row r < last_row is step s(r + 1) - 1 = q; row last_row ends at last. One call of run,
+    // the last row's end chosen in the loop, keeps the code small.
+    for (int32_t r = from.row;; ++r) {
+        const int32_t end = r < last_row ? x1 + q : last;
+        run(end);
+        if (r == last_row) return;
+        first = end + 1;
         row += row_step;
         remainder += remainder_step - denominator;
         const int32_t borrow = remainder >> 31;
         remainder += borrow & denominator;
         q += quotient_step + 1 + borrow;
-    };
-    // The last pixel of row r < last_row is step s(r + 1) - 1 = q; row last_row ends at last.
-    // The 16-bit
-    // image, where code size counts more, has one call of run, the last row's end chosen in the
-    // loop.
-    if constexpr (kOneWriterBody) {
-        for (int32_t r = from.row;; ++r) {
-            const int32_t end = r < last_row ? x1 + q : last;
-            run(end);
-            if (r == last_row) return;
-            next_row(end);
-        }
-    } else {
-        for (int32_t r = from.row; r < last_row; ++r) {
-            run(x1 + q);
-            next_row(x1 + q);
-        }
-        run(last);
     }
 }
 
-// y-major Bresenham, both ends on the screen, y1 < y2, dy > dx >= 1, sx = +1 or -1: one pixel
-// per row. The error term is stepped without a branch (`stay` is -1 while e <= 0, when the
-// column stays), and the line is walked as two halves at once, from its first pixel and from
-// pixel h = (dy + 1) / 2, so that the two error terms' chains overlap. The second half starts
-// where the stepping rule puts pixel h: after i rows the column has moved k(i) = the least
-// k >= 0 with 2dy k >= 2dx i - dy, and e = 2dx - dy + 2dx i - 2dy k(i).
-template <class Planes>
-void y_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t dx, int32_t dy, int32_t sx) {
-    const int32_t diagonal = 2 * dx - 2 * dy, straight_extra = 2 * dy;
-    const int32_t h = (dy + 1) / 2;
-    const int32_t ahead = 2 * dx * h - dy;
-    const int32_t kh = ahead > 0 ? (ahead + 2 * dy - 1) / (2 * dy) : 0;
-    int32_t ea = 2 * dx - dy, eb = 2 * dx - dy + 2 * dx * h - 2 * dy * kh;
-    int32_t xa = x1, xb = x1 + sx * kh;
-    int32_t ra = RowOffsetTable[y1], rb = RowOffsetTable[y1 + h];
-    auto plot = [&](int32_t row, int32_t x) {
-        planes.put(uint32_t(row + (x >> 3)), uint8_t(0x80u >> (x & 7)));
-    };
-    plot(ra, xa);
-    plot(rb, xb);
-    // Half a: pixels 0 to h - 1; half b: pixels h to dy, one more than half a when dy is even.
-    for (int32_t n = h - 1; n != 0; --n) {
-        const int32_t stay_a = (ea - 1) >> 31, stay_b = (eb - 1) >> 31;
-        ea += diagonal + (stay_a & straight_extra);
-        eb += diagonal + (stay_b & straight_extra);
-        xa += ~stay_a & sx;
-        xb += ~stay_b & sx;
-        ra += kRowBytes;
-        rb += kRowBytes;
-        plot(ra, xa);
-        plot(rb, xb);
-    }
-    if (dy - h > h - 1) {
-        xb += ~((eb - 1) >> 31) & sx;
-        plot(rb + kRowBytes, xb);
-    }
-}
-
-#if defined(PC98_SMALL_CODE)
-// y-major Bresenham in the 16-bit image, both ends on the screen, y1 < y2, dy > dx >= 1: one
-// pixel per row, the column stepped by the LineStepper, the pixel combined into every plane
-// with one AND and one XOR in place. (The native build takes y_major_line.)
+// y-major Bresenham, both ends on the screen, y1 < y2, dy > dx >= 1: one pixel per row, the
+// column stepped by the LineStepper, the pixel combined into every plane with one AND and one
+// XOR in place.
 template <class Planes>
 void y_major_steps(const Planes planes, int32_t x, int32_t y1, int32_t dx, int32_t dy, int32_t sx) {
     LineStepper s(dy, dx);
@@ -212,6 +157,106 @@ void y_major_steps(const Planes planes, int32_t x, int32_t y1, int32_t dx, int32
         if (n == 0) return;
         row += kRowBytes;
         if (s.step()) x += sx;
+    }
+}
+#else
+// The native kernels take the last column of each row of an x-major line, and the place of each
+// pixel of a y-major one, from one fixed-point value per line stepped by one addition: the
+// quotients floor(n / d) of the stepping rule, for numerators n below 2^27 and divisors
+// 2 <= d below 2^17, are exactly (n M) >> 44 with M = ceil(2^44 / d). (n M / 2^44 is n / d plus
+// n e / (d 2^44), where e = M d - 2^44 < d; as n e < 2^44 that excess is below 1 / d, and no
+// fraction n / d lies closer than 1 / d below the next integer.) So a line costs one division,
+// and no error term, carry or branch per row.
+constexpr unsigned kFixedBits = 44;
+constexpr uint64_t kFixedOne = uint64_t{1} << kFixedBits;
+inline uint64_t fixed_reciprocal(int32_t d) {
+    return (kFixedOne + uint64_t(d) - 1) / uint64_t(d);
+}
+
+// Masks of a 64-bit run word in memory order (pixel i is bit 7 - i % 8 of byte i / 8):
+// kRunFrom[a] holds pixels a to 63, kRunTo[b] pixels 0 to b.
+static_assert(sizeof(detail::SpanWord) == 8, "the native kernels combine 64-bit words");
+constexpr std::array<uint64_t, 64> run_masks(bool from) {
+    std::array<uint64_t, 64> t{};
+    for (uint32_t i = 0; i < 64; ++i)
+        t[i] = from ? detail::pixel_mask<uint64_t>(i, 63) : detail::pixel_mask<uint64_t>(0, i);
+    return t;
+}
+constexpr std::array<uint64_t, 64> kRunFrom = run_masks(true), kRunTo = run_masks(false);
+// The longest run combined as one word: a run may start at bit 7 of its first byte.
+constexpr int32_t kLongestWordRun = 64 - 7;
+
+// x-major Bresenham, x1 < x2, dx > dy >= 1, sy = +1 or -1, drawn from step `from.k` (in row
+// from.row) to the step of column `last` (in row last_row): every pixel of these steps must lie
+// on the screen, so at most 400 rows are drawn. Row from.row + j < last_row ends at step
+// from.q + floor((from.remainder + 2dx j) / 2dy) (numerator below 2^27 for dx < 2^16), its last
+// column the integer part of a fixed-point value that grows by 2dx M a row. A run is at most
+// dx / dy + 1 pixels long. With kLongRuns false (at most kLongestWordRun pixels) each run is one
+// mask of a 64-bit word from the byte of its first pixel on (moved left to stay in the row),
+// combined into every plane; longer runs are written as spans.
+template <bool kLongRuns, class Planes>
+void x_major_rows(const Planes planes, int32_t x1, int32_t y1, int32_t last, int32_t last_row,
+                  int32_t dx, int32_t dy, int32_t sy, XMajorFrom from) {
+    using C = FollowMode<typename Planes::Op>;
+    const uint64_t m = fixed_reciprocal(2 * dy), step = uint64_t(2 * dx) * m;
+    // Row from.row's last column, x1 + from.q, is at or right of its first drawn pixel: >= 0.
+    uint64_t end = (uint64_t(x1 + from.q) << kFixedBits) + uint64_t(from.remainder) * m;
+    uint32_t row = RowOffsetTable[y1 + sy * from.row];
+    const uint32_t row_step = uint32_t(sy * kRowBytes);
+    uint32_t first = uint32_t(x1 + from.k); // the first pixel of the current row's run
+    auto run = [&](uint32_t last_x) {
+        if constexpr (kLongRuns) {
+            for (unsigned k = 0; k < planes.size(); ++k)
+                detail::span_bytes<C>(planes.base[k] + row, first, last_x);
+        } else {
+            uint32_t byte = first >> 3;
+            if (byte > kRowBytes - 8) byte = kRowBytes - 8;
+            const uint64_t mask = kRunFrom[first - 8 * byte] & kRunTo[last_x - 8 * byte];
+            for (unsigned k = 0; k < planes.size(); ++k)
+                detail::combine_word<C>(planes.base[k] + row + byte, mask);
+        }
+    };
+    for (int32_t r = from.row; r < last_row; ++r) {
+        const uint32_t last_x = uint32_t(end >> kFixedBits);
+        run(last_x);
+        first = last_x + 1;
+        row += row_step;
+        end += step;
+    }
+    run(uint32_t(last));
+}
+
+// x_major_rows in the planes of `select`, the form of the runs chosen once for the line.
+template <class Op>
+void x_major_runs(DriverState& st, uint8_t select, int32_t x1, int32_t y1, int32_t last,
+                  int32_t last_row, int32_t dx, int32_t dy, int32_t sy, XMajorFrom from) {
+    detail::with_planes<Op>(st, select, [&](const auto& planes) {
+        if (dx / dy + 1 > kLongestWordRun)
+            x_major_rows<true>(planes, x1, y1, last, last_row, dx, dy, sy, from);
+        else
+            x_major_rows<false>(planes, x1, y1, last, last_row, dx, dy, sy, from);
+    });
+}
+
+// y-major Bresenham, both ends on the screen, y1 < y2, dy > dx >= 1, sx = +1 or -1: one pixel
+// per row. After i rows the column has moved k(i) = the least k >= 0 with 2dy k >= 2dx i - dy,
+// floor((2dx i + dy - 1) / 2dy) (numerator below 2^20). Pixel i's place counted along the
+// screen's pixels, p = 640 (y1 + i) + x1 + sx k(i), is then the integer part of a fixed-point
+// value that grows by 640 + sx 2dx M a row (with sx = -1 its fraction is 2^44 - 1 less that of
+// k(i), so the integer part is rounded the other way). A row being 80 whole bytes, p / 8 is the
+// pixel's byte in the plane and p % 8 its bit column.
+template <class Planes>
+void y_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t dx, int32_t dy, int32_t sx) {
+    static_assert(kScreenColumns == 8 * kRowBytes, "a row is whole bytes");
+    const uint64_t m = fixed_reciprocal(2 * dy);
+    const uint64_t start = uint64_t(kScreenColumns * y1 + x1) << kFixedBits;
+    const uint64_t lead = uint64_t(dy - 1) * m, turn = uint64_t(2 * dx) * m;
+    const uint64_t down = uint64_t(kScreenColumns) << kFixedBits;
+    uint64_t p = sx > 0 ? start + lead : start + (kFixedOne - 1) - lead;
+    const uint64_t step = sx > 0 ? down + turn : down - turn;
+    for (int32_t n = dy; n >= 0; --n, p += step) {
+        const uint32_t at = uint32_t(p >> kFixedBits);
+        planes.put(at >> 3, SingleBitMask[at & 7]);
     }
 }
 #endif
@@ -248,6 +293,7 @@ template <class Op> struct CheckedPlot {
     }
 };
 
+#if !defined(PC98_SMALL_CODE)
 // An x-major line that reaches off the screen (x1 < x2, dx > dy >= 1), natively: only the steps
 // whose pixels land, found in closed form, and those as row runs. The steps on the screen are
 // one range: the columns 0..639 are a range of steps, the rows 0..399 a range of rows and so of
@@ -272,10 +318,9 @@ void x_major_landing(DriverState& st, uint8_t select, int32_t x1, int32_t y1, in
     const int32_t row = row_of(k0);
     const int64_t n = int64_t(dx) * (2 * row + 1);
     const XMajorFrom from{k0, row, int32_t(n / (2 * dy)), int32_t(n % (2 * dy))};
-    detail::with_planes<Op>(st, select, [&](const auto& planes) {
-        x_major_line(planes, x1, y1, x1 + k1, row_of(k1), dx, dy, sy, from);
-    });
+    x_major_runs<Op>(st, select, x1, y1, x1 + k1, row_of(k1), dx, dy, sy, from);
 }
+#endif
 
 } // namespace
 
@@ -336,16 +381,20 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
     const bool inside = on_screen(x1, y1) && on_screen(x2, y2) && fast_paths();
     if (dx > dy) { // x-major Bresenham
         if (x1 > x2) swap_values(x1, x2), swap_values(y1, y2);
+        const int32_t sy = y1 <= y2 ? 1 : -1;
+#if defined(PC98_SMALL_CODE)
         if (inside) {
-            const int32_t sy = y1 <= y2 ? 1 : -1;
             detail::with_planes<Op>(st, select, [&](const auto& planes) {
                 x_major_line(planes, x1, y1, x2, dy, dx, dy, sy, x_major_whole(dx, dy));
             });
-        } else if (!kOneWriterBody && fast_paths()) {
-            x_major_landing<Op>(st, select, x1, y1, dx, dy, y1 <= y2 ? 1 : -1);
-        } else {
-            walk_x_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select}, [](uint32_t) {});
+            return;
         }
+#else
+        if (inside)
+            return x_major_runs<Op>(st, select, x1, y1, x2, dy, dx, dy, sy, x_major_whole(dx, dy));
+        if (fast_paths()) return x_major_landing<Op>(st, select, x1, y1, dx, dy, sy);
+#endif
+        walk_x_major(x1, y1, x2, y2, CheckedPlot<Op>{st, select}, [](uint32_t) {});
     } else { // y-major Bresenham
         if (y1 > y2) swap_values(x1, x2), swap_values(y1, y2);
         if (inside) {

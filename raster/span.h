@@ -215,7 +215,7 @@ template <> inline uint8_t pixel_mask<uint8_t>(uint32_t p, uint32_t q) {
     return uint8_t((0xFFu >> p) & (0xFFu << (7 - q)));
 }
 #if defined(PC98_HAVE_WORD64)
-template <> inline uint64_t pixel_mask<uint64_t>(uint32_t p, uint32_t q) {
+template <> constexpr uint64_t pixel_mask<uint64_t>(uint32_t p, uint32_t q) {
     return __builtin_bswap64((~uint64_t{0} >> p) & (~uint64_t{0} << (63 - q)));
 }
 template <> inline WideValue pixel_mask<WideValue>(uint32_t p, uint32_t q) {

@@ -365,7 +365,9 @@ TEST_F(WriterTest, LinesMatchReferenceAtEverySlope) {
 // Shallow lines that reach off the screen are drawn as row runs over the steps that land only:
 // against the reference's whole walk for lines across fifty screens, slopes of 1/1000 to just
 // under 1, entering and leaving through every edge and corner, ends at the word's limits, rows
-// that end one step before or after the screen's edge; then random long lines.
+// that end one step before or after the screen's edge; then random long lines, and random lines
+// of up to 65535 steps at slopes near 1 through the screen (every row of it drawn, each row's end
+// the quotient of the largest numerators and divisors the row stepping meets).
 TEST_F(WriterTest, ShallowLinesOffTheScreenMatchTheWholeWalk) {
     struct Line {
         int16_t x1, y1, x2, y2;
@@ -398,6 +400,15 @@ TEST_F(WriterTest, ShallowLinesOffTheScreenMatchTheWholeWalk) {
         const int dy = reach < 1 ? 0 : int(rng() % unsigned(std::min(reach, 1200) + 1));
         lines.push_back({int16_t(x1), int16_t(y1), int16_t(x2),
                          int16_t(std::clamp(y1 + ((rng() & 1) ? dy : -dy), -32768, 32767))});
+    }
+    for (int i = 0; i < 400; ++i) {
+        const int dy = 20000 + int(rng() % 45535), dx = dy + 1 + int(rng() % unsigned(65535 - dy));
+        const int x1 = std::clamp(int(rng() % 640) - dx / 2, -32768, 32767 - dx);
+        const int y1 = std::clamp(int(rng() % 400) - dy / 2, -32768, 32767 - dy);
+        if (rng() & 1)
+            lines.push_back({int16_t(x1), int16_t(y1), int16_t(x1 + dx), int16_t(y1 + dy)});
+        else
+            lines.push_back({int16_t(x1), int16_t(y1 + dy), int16_t(x1 + dx), int16_t(y1)});
     }
     randomize_planes(rng);
     for (const Line& l : lines) {
