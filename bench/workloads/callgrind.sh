@@ -2,8 +2,9 @@
 # Instruction counts per call and per unit of every case of the side-by-side benchmark, from a
 # reduced run (every workload at a fiftieth of its size) under callgrind. Counts repeat exactly
 # from run to run, unlike times. Each case's count is also given over the write floor's and the
-# tight loop's of the same workload and mode.
-#   sh bench/workloads/callgrind.sh build/pc98gfx_workloads
+# tight loop's of the same workload and mode. bench/workloads/tables.py reads this output (the
+# table's rows and the legend of the landed cases).
+#   sh bench/workloads/callgrind.sh build/pc98gfx_workloads > counts.txt
 set -eu
 bin=${1:-build/pc98gfx_workloads}
 dir=$(mktemp -d)
@@ -15,16 +16,16 @@ for f in "$dir"/out.*.*; do
     total=$(sed -n 's/^totals: //p' "$f")
     echo "$name $total"
 done > "$dir/totals"
-echo "| Case | calls | instructions per call | instructions per unit | / write floor | / tight loop |"
-echo "|---|---|---|---|---|---|"
+echo "| Case | calls | units | instructions | per call | per unit | / write floor | / tight loop |"
+echo "|---|---|---|---|---|---|---|---|"
 # The ratios are to the floor and the loop of the same workload and mode (W1_lines/OR/floor, ...).
 awk 'function of(name, engine,    p) {
          if (split(name, p, "/") != 3 || !((p[1] "/" p[2] "/" engine) in ir)) return "-"
          return sprintf("%.2f", ir[name] / ir[p[1] "/" p[2] "/" engine])
      }
      NR == FNR { ir[$1] = $2; next }
-     ($1 in ir) { printf "| %s | %d | %.0f | %.1f | %s | %s |\n", $1, $2, ir[$1] / $2, ir[$1] / $3,
-                  of($1, "floor"), of($1, "loop") }' \
+     ($1 in ir) { printf "| %s | %d | %d | %d | %.0f | %.1f | %s | %s |\n", $1, $2, $3, ir[$1],
+                  ir[$1] / $2, ir[$1] / $3, of($1, "floor"), of($1, "loop") }' \
     "$dir/totals" "$dir/counts"
 sed -n 's/^# //p' "$dir/counts"
 # The goals counted in instructions: the far call's cost over the typed call (two far calls per

@@ -4,6 +4,14 @@
 //
 //   pc98gfx_workloads                        5 repetitions, interleaved at random
 //   pc98gfx_workloads --benchmark_filter=W1  any Google Benchmark flag
+//   pc98gfx_workloads --benchmark_out=run.json --benchmark_out_format=json
+//                                            every repetition to a file, which
+//                                            bench/workloads/tables.py turns into the tables and
+//                                            goals of docs/performance.md: each case carries its
+//                                            calls and units (counters "calls" and "units"; the
+//                                            units of a landed case are its landed pixels), the
+//                                            context the workloads' titles and units and the
+//                                            landed cases' primitives
 //   pc98gfx_workloads --callgrind            a reduced run for valgrind --tool=callgrind: each
 //                                            case once after a warm-up, its counts dumped
 //                                            under its own name (bench/workloads/callgrind.sh)
@@ -161,7 +169,7 @@ void print_landed(const std::vector<double>& cost, const std::vector<int64_t>& l
     }
 }
 
-void print_summary(const Collector& c, const Workloads& w) {
+void print_summary(const Collector& c, const Workloads& w, const std::vector<int64_t>& landed) {
     std::printf("\nMedians of the repetitions of this run (ns; ratios of medians).\n\n");
     std::printf("| Workload | Mode | driver ns/call | ns per unit | cairo ns/call | cairo / "
                 "driver | pixman / driver | driver / floor | driver / loop | loop / floor | XOR / "
@@ -217,112 +225,15 @@ void print_summary(const Collector& c, const Workloads& w) {
             const double t = c.median(landed_name(i, off));
             landed_ns.push_back(t < 0 ? -1 : t * 1e9);
         }
-    const std::vector<int64_t> landed = count_landed();
     std::printf("\nCost per landed pixel, mostly off the screen beside on the screen (ns):\n");
     print_landed(landed_ns, landed, "ns");
-
-    // The targets, each checked on the figures of this run.
-    std::printf("\n| Target | Measured | Met |\n|---|---|---|\n");
-    auto row = [](const std::string& target, double measured, bool met) {
-        std::printf("| %s | %s | %s |\n", target.c_str(), fmt(measured).c_str(),
-                    measured < 0 ? "-"
-                    : met        ? "yes"
-                                 : "no");
-    };
-    auto per = [&](Work work, Mode m, const char* engine, bool per_unit) {
-        const double t = c.median(case_name(work, m, engine));
-        return t < 0 ? -1 : t * 1e9 / double(per_unit ? w.units(work) : w.primitives(work));
-    };
-    auto both = [&](auto&& f) { return f(Mode::Or) > f(Mode::Xor) ? f(Mode::Or) : f(Mode::Xor); };
-    const double w3_or = ratio(c.median(case_name(Work::FullFills, Mode::Or, "driver")), floor_or);
-    const double w3_xor =
-        ratio(c.median(case_name(Work::FullFills, Mode::Xor, "driver")), floor_xor);
-    row("W3 OR / memset <= 1.1", w3_or, w3_or <= 1.1);
-    row("W3 XOR / XOR loop <= 1.5", w3_xor, w3_xor <= 1.5);
-    for (Work work : kAllWorks)
-        for (Mode m : {Mode::Or, Mode::Xor}) {
-            const double r = ratio(c.median(case_name(work, m, "driver")),
-                                   c.median(case_name(work, m, "floor")));
-            const double limit = work == Work::Glyphs ? 2.5 : 1.5;
-            row(std::string(work_name(work)) + " " + mode_name(m) +
-                    " driver / write floor <= " + fmt(limit),
-                r, r <= limit);
-        }
-    struct Limit {
-        Work work;
-        const char* text;
-        double limit;
-        bool per_unit;
-    };
-    const Limit limits[] = {{Work::Rects, "W2 ns per rectangle <= 700", 700, false},
-                            {Work::Lines, "W1 ns per line pixel <= 1.5", 1.5, true},
-                            {Work::Circles, "W4 ns per span <= 2", 2, true},
-                            {Work::Glyphs, "W5 ns per glyph <= 15", 15, true},
-                            {Work::Dots, "W6 ns per dot <= 2", 2, true}};
-    for (const Limit& l : limits) {
-        const double v = both([&](Mode m) { return per(l.work, m, "driver", l.per_unit); });
-        row(std::string(l.text) + " (slower mode)", v, v <= l.limit);
-    }
-    for (Work work : kAllWorks) {
-        const double x = ratio(c.median(case_name(work, Mode::Xor, "driver")),
-                               c.median(case_name(work, Mode::Or, "driver")));
-        row(std::string(work_name(work)) + " XOR / OR <= 1.2", x, x <= 1.2);
-    }
-    for (Work work : kAllWorks)
-        for (Mode m : {Mode::Or, Mode::Xor}) {
-            const double r = ratio(c.median(case_name(work, m, "cairo")),
-                                   c.median(case_name(work, m, "driver")));
-            row(std::string(work_name(work)) + " " + mode_name(m) + " cairo / driver >= 10", r,
-                r >= 10);
-        }
-    for (Work work : kAllWorks)
-        for (Mode m : {Mode::Or, Mode::Xor}) {
-            const double r =
-                ratio(c.median(case_name(work, m, "driver")), c.median(case_name(work, m, "loop")));
-            if (r < 0) continue;
-            const double limit = work == Work::OneDots ? 2 : 1;
-            row(std::string(work_name(work)) + " " + mode_name(m) +
-                    " driver / tight loop <= " + fmt(limit),
-                r, r <= limit);
-        }
-    for (Work work : {Work::Rects, Work::FullFills})
-        for (Mode m : {Mode::Or, Mode::Xor}) {
-            const double r = ratio(c.median(case_name(work, m, "pixman")),
-                                   c.median(case_name(work, m, "driver")));
-            row(std::string(work_name(work)) + " " + mode_name(m) + " pixman / driver >= 2", r,
-                r >= 2);
-        }
-    for (Work work : {Work::Lines, Work::Rects}) {
-        // The larger of the two modes' added times; below zero when the noise outweighs them.
-        double added = 0;
-        bool measured = true;
-        for (Mode m : {Mode::Or, Mode::Xor}) {
-            const double d = c.median(case_name(work, m, "driver"));
-            const double f = c.median(case_name(work, m, "far_call"));
-            measured = measured && d >= 0 && f >= 0;
-            const double a = (f - d) * 1e9 / (2 * double(w.primitives(work)));
-            added = m == Mode::Or || a > added ? a : added;
-        }
-        std::printf("| far call ns added per call, %s <= 20 | %s | %s |\n", work_name(work),
-                    measured ? fmt_any(added).c_str() : "-",
-                    !measured     ? "-"
-                    : added <= 20 ? "yes"
-                                  : "no");
-    }
-    row("host tool / typed, 1,000,000 line_abs <= 2", ratio(tool, typed), ratio(tool, typed) <= 2);
-
-    for (int i = 0; i < landed_case_count(); ++i) {
-        const int64_t n_on = landed[size_t(2 * i)], n_off = landed[size_t(2 * i + 1)];
-        if (n_on <= 0 || n_off <= 0) continue;
-        const double r = ratio(landed_ns[size_t(2 * i + 1)] / double(n_off),
-                               landed_ns[size_t(2 * i)] / double(n_on));
-        row(std::string(landed_case_name(i)) + ": off / on per landed pixel <= 3", r, r <= 3);
-    }
 
     size_t fewest = 0;
     for (const auto& [name, v] : c.seconds)
         fewest = fewest == 0 || v.size() < fewest ? v.size() : fewest;
-    std::printf("\nRepetitions per case: %zu at least.\n", fewest);
+    std::printf("\nRepetitions per case: %zu at least. The goals, checked on a run written with "
+                "--benchmark_out: bench/workloads/tables.py.\n",
+                fewest);
 }
 
 // The reduced run under callgrind: every case once to warm up, then once counted, its counts
@@ -401,30 +312,49 @@ int main(int argc, char** argv) {
 
     Cases cases(1);
     if (!contenders_match_driver(cases)) return 1;
+    // What a run's file needs besides the times: each workload's title and unit, each landed
+    // case's primitive (the counters give the counts).
+    for (Work work : kAllWorks) {
+        benchmark::AddCustomContext(std::string("title/") + work_name(work), work_title(work));
+        benchmark::AddCustomContext(std::string("unit/") + work_name(work), unit_name(work));
+    }
+    for (int i = 0; i < landed_case_count(); ++i)
+        benchmark::AddCustomContext("landed/" + std::to_string(i), landed_case_name(i));
+    auto counts = [](benchmark::State& st, double calls, double units) {
+        st.counters["calls"] = calls;
+        st.counters["units"] = units;
+    };
     for (Work work : kAllWorks)
         for (Mode m : {Mode::Or, Mode::Xor})
             for (auto& e : cases.engines) {
                 if (!e->supports(work)) continue;
                 Engine* engine = e.get();
-                const int64_t units = cases.w.units(work);
-                benchmark::RegisterBenchmark(case_name(work, m, e->name()).c_str(),
-                                             [engine, work, m, units](benchmark::State& st) {
-                                                 engine->set_mode(m);
-                                                 for (auto _ : st)
-                                                     engine->run(work);
-                                                 st.SetItemsProcessed(st.iterations() * units);
-                                             })
+                const double calls = double(cases.w.primitives(work));
+                const double units = double(cases.w.units(work));
+                benchmark::RegisterBenchmark(
+                    case_name(work, m, e->name()).c_str(),
+                    [engine, work, m, calls, units, counts](benchmark::State& st) {
+                        engine->set_mode(m);
+                        for (auto _ : st)
+                            engine->run(work);
+                        counts(st, calls, units);
+                    })
                     ->Unit(benchmark::kMillisecond);
             }
+    const std::vector<int64_t> landed = count_landed();
     for (int i = 0; i < landed_case_count(); ++i)
         for (bool off : {false, true}) {
             // Each case's session is made when it first runs.
             auto screen = std::make_shared<std::unique_ptr<LandedScreen>>();
-            benchmark::RegisterBenchmark(landed_name(i, off).c_str(), [screen, i,
-                                                                       off](benchmark::State& st) {
+            const double pixels = double(landed[size_t(2 * i + off)]);
+            benchmark::RegisterBenchmark(landed_name(i, off).c_str(), [screen, i, off, pixels,
+                                                                       counts](
+                                                                          benchmark::State& st) {
                 if (!*screen) *screen = make_landed_screen(i, off);
                 for (auto _ : st)
                     (*screen)->draw();
+                counts(st, 1, pixels);
+                st.counters["landed"] = pixels;
             })->Unit(benchmark::kMicrosecond);
         }
     // The script of a million calls is made and parsed when a tool case first runs.
@@ -433,20 +363,22 @@ int main(int argc, char** argv) {
         if (!tool) tool = make_tool_comparison(kToolLines);
         return *tool;
     };
-    benchmark::RegisterBenchmark("tool/line_abs_script", [lazy_tool](benchmark::State& st) {
+    benchmark::RegisterBenchmark("tool/line_abs_script", [lazy_tool, counts](benchmark::State& st) {
         ToolComparison& t = lazy_tool();
         for (auto _ : st)
             t.run_tool();
+        counts(st, kToolLines, kToolLines);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("tool/typed", [lazy_tool](benchmark::State& st) {
+    benchmark::RegisterBenchmark("tool/typed", [lazy_tool, counts](benchmark::State& st) {
         ToolComparison& t = lazy_tool();
         for (auto _ : st)
             t.run_typed();
+        counts(st, kToolLines, kToolLines);
     })->Unit(benchmark::kMillisecond);
 
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    print_summary(collector, cases.w);
+    print_summary(collector, cases.w, landed);
     benchmark::Shutdown();
     return 0;
 }

@@ -27,6 +27,26 @@ const char* work_name(Work w) {
     return "?";
 }
 
+const char* work_title(Work w) {
+    switch (w) {
+    case Work::Lines:
+        return "W1 lines";
+    case Work::Rects:
+        return "W2 rectangles";
+    case Work::FullFills:
+        return "W3 full fills";
+    case Work::Circles:
+        return "W4 filled circles";
+    case Work::Glyphs:
+        return "W5 20-glyph texts";
+    case Work::Dots:
+        return "W6 1000-dot lists";
+    case Work::OneDots:
+        return "W7 one-dot calls";
+    }
+    return "?";
+}
+
 const char* unit_name(Work w) {
     switch (w) {
     case Work::Lines:
