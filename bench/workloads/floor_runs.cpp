@@ -15,7 +15,8 @@
 // alone for a whole word in OR). No clipping, mapping, stepping, glyph
 // lookup or call per primitive is left: only the bytes that change, once per call that changes
 // them. Within a group the order of the writes differs from the driver's; OR and XOR commute, so
-// the planes come out the same (main.cpp checks this before timing).
+// the planes come out the same (main.cpp checks this before timing). The planes lie as the
+// machine's do (PlaneMemory, workloads.h).
 #include <cstring>
 
 #include <benchmark/benchmark.h>
@@ -70,7 +71,7 @@ template <class Op, unsigned Planes, unsigned N>
     const uint64_t first = run.first, last = run.last;
     for (unsigned k = 0; k < 3; ++k) {
         if (!(Planes >> k & 1)) continue;
-        uint64_t* q = mem + k * kPlaneWords + run.at;
+        uint64_t* q = mem + k * (kPlaneStride / 8) + run.at;
         for (unsigned row = run.rows; row != 0; --row, q += kRowWords) {
             Op::word(q[0], first);
             for (unsigned j = 1; j + 1 < N; ++j)
@@ -88,7 +89,7 @@ void replay_group(uint64_t* mem, const uint32_t* bytes, const uint32_t* bytes_en
         uint8_t* p = mem8 + (*bytes & 0xFFFF);
         const uint8_t m = uint8_t(*bytes >> 16);
         for (unsigned k = 0; k < 3; ++k)
-            if (Planes >> k & 1) Op::byte(p[k * kPlaneVisibleBytes], m);
+            if (Planes >> k & 1) Op::byte(p[k * kPlaneStride], m);
     }
     for (; run != runs_end; ++run) {
         switch (run->words) {
@@ -255,7 +256,7 @@ __attribute__((noinline, aligned(64))) void invert_plane(uint64_t* p) {
 
 class FloorEngine : public Engine {
   public:
-    FloorEngine(const Workloads& w, Engine& driver) : w_(w), mem_(3 * size_t(kPlaneWords)) {
+    FloorEngine(const Workloads& w, Engine& driver) : w_(w), mem_(driver.plane_memory(0)) {
         uint8_t* planes[3];
         for (unsigned k = 0; k < 3; ++k) {
             planes[k] = driver.plane_memory(k);
@@ -273,19 +274,13 @@ class FloorEngine : public Engine {
         if (work == Work::FullFills) return full_fills();
         const Record& rec = records_[int(work)][int(mode_)];
         if (mode_ == Mode::Or)
-            replay<Or>(mem_.data(), rec);
+            replay<Or>(mem_.words(0), rec);
         else
-            replay<Xor>(mem_.data(), rec);
+            replay<Xor>(mem_.words(0), rec);
         benchmark::ClobberMemory();
     }
-    std::vector<uint8_t> planes() const override {
-        std::vector<uint8_t> v(3 * size_t(kPlaneVisibleBytes));
-        std::memcpy(v.data(), mem_.data(), v.size());
-        return v;
-    }
-    uint8_t* plane_memory(unsigned k) override {
-        return reinterpret_cast<uint8_t*>(mem_.data() + k * kPlaneWords);
-    }
+    std::vector<uint8_t> planes() const override { return mem_.visible(); }
+    uint8_t* plane_memory(unsigned k) override { return mem_.plane(k); }
 
   private:
     void full_fills() {
@@ -293,7 +288,7 @@ class FloorEngine : public Engine {
             const uint8_t planes = planes_of(c);
             for (int k = 0; k < 3; ++k) {
                 if (!(planes >> k & 1)) continue;
-                uint64_t* p = mem_.data() + k * kPlaneWords;
+                uint64_t* p = mem_.words(unsigned(k));
                 if (mode_ == Mode::Or)
                     std::memset(p, 0xFF, kPlaneVisibleBytes);
                 else
@@ -304,7 +299,7 @@ class FloorEngine : public Engine {
     }
 
     const Workloads& w_;
-    std::vector<uint64_t> mem_; // the three planes' visible bytes, one after another
+    PlaneMemory mem_;
     Record records_[std::size(kAllWorks)][2];
     Mode mode_ = Mode::Or;
 };

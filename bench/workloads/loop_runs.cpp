@@ -1,8 +1,8 @@
 // The tight-loop contender: plain C++ loops, written for this benchmark, that do the same work as
 // the driver on the same inputs and write the same pixels into three planes laid out as the
-// driver's (80 bytes a row, the leftmost pixel in bit 7). They know nothing of clip windows,
-// origins or zoom factors beyond what the workloads use (the whole screen, zoom 1), which is the
-// work the driver cannot skip.
+// driver's (80 bytes a row, the leftmost pixel in bit 7, 32 KiB from plane to plane). They know
+// nothing of clip windows, origins or zoom factors beyond what the workloads use (the whole screen,
+// zoom 1), which is the work the driver cannot skip.
 //
 // W1: Bresenham lines, one bit per pixel into each plane the colour selects; W4: the midpoint
 //     stepper of the driver's filled circles, each span clipped to the screen and
@@ -31,7 +31,10 @@ struct Xor {
 
 class LoopEngine : public Engine {
   public:
-    explicit LoopEngine(const Workloads& w) : w_(w) { std::memset(planes_, 0, sizeof planes_); }
+    LoopEngine(const Workloads& w, Engine& driver) : w_(w), mem_(driver.plane_memory(0)) {
+        for (unsigned k = 0; k < 3; ++k)
+            planes_[k] = mem_.plane(k);
+    }
     std::string name() const override { return "loop"; }
     bool supports(Work w) const override {
         return w == Work::Lines || w == Work::Circles || w == Work::Glyphs || w == Work::Dots ||
@@ -45,12 +48,7 @@ class LoopEngine : public Engine {
             run_t<Xor>(work);
     }
     uint8_t* plane_memory(unsigned k) override { return planes_[k]; }
-    std::vector<uint8_t> planes() const override {
-        std::vector<uint8_t> v(3 * size_t(kPlaneVisibleBytes));
-        for (int k = 0; k < 3; ++k)
-            std::memcpy(v.data() + k * kPlaneVisibleBytes, planes_[k], kPlaneVisibleBytes);
-        return v;
-    }
+    std::vector<uint8_t> planes() const override { return mem_.visible(); }
 
   private:
     template <class Op> void run_t(Work work) {
@@ -232,14 +230,15 @@ class LoopEngine : public Engine {
     }
 
     const Workloads& w_;
-    uint8_t planes_[3][kPlaneVisibleBytes];
+    PlaneMemory mem_;
+    uint8_t* planes_[3];
     Mode mode_ = Mode::Or;
 };
 
 } // namespace
 
-std::unique_ptr<Engine> make_loop_engine(const Workloads& w) {
-    return std::make_unique<LoopEngine>(w);
+std::unique_ptr<Engine> make_loop_engine(const Workloads& w, Engine& driver) {
+    return std::make_unique<LoopEngine>(w, driver);
 }
 
 } // namespace pc98::bench

@@ -46,7 +46,7 @@ struct Cases {
         engines.push_back(make_cairo_engine(w));
         engines.push_back(make_pixman_engine(w));
         engines.push_back(make_floor_engine(w, *engines.front()));
-        engines.push_back(make_loop_engine(w));
+        engines.push_back(make_loop_engine(w, *engines.front()));
     }
     Engine& engine(const std::string& name) {
         for (auto& e : engines)

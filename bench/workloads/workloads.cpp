@@ -2,7 +2,9 @@
 #include "workloads.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "pc98gfx/platform.h"
 #include "state/colour.h"
 
 namespace pc98::bench {
@@ -72,6 +74,23 @@ const char* mode_name(Mode m) {
 
 uint8_t planes_of(uint8_t colour) {
     return state::kPlaneMaskTable[colour & 15];
+}
+
+static_assert(kPlaneStride == (kPlaneSegment[1] - kPlaneSegment[0]) << 4 &&
+              kPlaneStride == (kPlaneSegment[2] - kPlaneSegment[1]) << 4);
+
+PlaneMemory::PlaneMemory(const uint8_t* like) : block_((3 * size_t(kPlaneStride) + 4096) / 8) {
+    const uintptr_t page = 4096, want = reinterpret_cast<uintptr_t>(like) % page / 8 * 8;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block_.data()) % page;
+    base_ = block_.data() + (want + page - at) % page / 8;
+}
+
+std::vector<uint8_t> PlaneMemory::visible() const {
+    std::vector<uint8_t> v(3 * size_t(kPlaneVisibleBytes));
+    for (unsigned k = 0; k < 3; ++k)
+        std::memcpy(v.data() + k * kPlaneVisibleBytes, base_ + k * (kPlaneStride / 8),
+                    kPlaneVisibleBytes);
+    return v;
 }
 
 size_t Workloads::primitives(Work w) const {

@@ -89,6 +89,27 @@ Workloads make_workloads(uint64_t seed, int divisor);
 // The planes (bit k = plane k) that host colour c selects.
 uint8_t planes_of(uint8_t colour);
 
+// Plane k of the machine lies kPlaneStride * k bytes after plane 0 (its segments A800, B000, B800).
+inline constexpr int kPlaneStride = 0x8000;
+
+// Three planes laid out as the machine's, for the contenders that draw into planes (the tight loop
+// and the write floor): 32 KiB apart, plane 0 at the same offset within a 4 KiB page as the
+// driver's (to a multiple of 8 bytes: the planes may be read as 64-bit words). Where the planes lie
+// matters on this machine's cores: the same byte of the next plane, 32 KiB on, falls in the same
+// cache set and shares the low 12 bits of its address with the one just stored (a load is held back
+// for it), which planes packed 32,000 bytes apart would not.
+class PlaneMemory {
+  public:
+    explicit PlaneMemory(const uint8_t* like); // like: the driver's plane 0; cleared planes
+    uint8_t* plane(unsigned k) { return reinterpret_cast<uint8_t*>(words(k)); }
+    uint64_t* words(unsigned k) { return base_ + k * (kPlaneStride / 8); }
+    std::vector<uint8_t> visible() const; // the three planes' visible bytes one after another
+
+  private:
+    std::vector<uint64_t> block_;
+    uint64_t* base_;
+};
+
 class Engine {
   public:
     virtual ~Engine() = default;
@@ -115,7 +136,8 @@ std::unique_ptr<Engine> make_pixman_engine(const Workloads& w);
 // The write floor: for W3 memset / an XOR loop; for the others the plane writes of each primitive,
 // read back once from `driver` (left with clear planes), replayed with no geometry.
 std::unique_ptr<Engine> make_floor_engine(const Workloads& w, Engine& driver);
-std::unique_ptr<Engine> make_loop_engine(const Workloads& w); // tight loops, W1 and W4 to W7
+// Tight loops, W1 and W4 to W7, into planes laid out as those of `driver`.
+std::unique_ptr<Engine> make_loop_engine(const Workloads& w, Engine& driver);
 
 // The host tool against the typed entries on one script of line_abs calls: each run is the
 // whole script, on a fresh machine.
