@@ -67,14 +67,15 @@ class LoopEngine : public Engine {
             break;
         case Work::Dots:
             for (const DotList& d : w_.dots)
-                dots<Op>(planes_of(d.colour), d.xy.data(), kDotsPerList);
+                dots<Op>(planes_[0], planes_of(d.colour), d.xy.data(), kDotsPerList);
             break;
         case Work::OneDots:
             for (size_t i = 0; i < w_.one_dot_lists; ++i) {
                 const DotList& d = w_.dots[i];
                 const uint8_t planes = planes_of(d.colour);
+                uint8_t* const base = planes_[0];
                 for (int k = 0; k < kDotsPerList; ++k)
-                    dots<Op>(planes, d.xy.data() + 2 * k, 1);
+                    dots<Op>(base, planes, d.xy.data() + 2 * k, 1);
             }
             break;
         default:
@@ -217,15 +218,16 @@ class LoopEngine : public Engine {
         }
     }
 
-    // n dots at absolute screen points, each tested against the screen.
-    template <class Op> void dots(uint8_t planes, const int16_t* xy, int n) {
+    // n dots at absolute screen points, each tested against the screen; plane k at base +
+    // k * kPlaneStride (a local, which the plane stores cannot change).
+    template <class Op> void dots(uint8_t* const base, uint8_t planes, const int16_t* xy, int n) {
         for (int i = 0; i < n; ++i) {
             const unsigned x = unsigned(xy[2 * i]), y = unsigned(xy[2 * i + 1]);
             if (x >= unsigned(kWidth) || y >= unsigned(kHeight)) continue;
             const unsigned at = y * kStride + (x >> 3);
             const uint8_t bit = uint8_t(0x80u >> (x & 7));
             for (int k = 0; k < 3; ++k)
-                if (planes >> k & 1) Op::apply(planes_[k][at], bit);
+                if (planes >> k & 1) Op::apply(base[k * kPlaneStride + at], bit);
         }
     }
 
