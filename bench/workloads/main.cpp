@@ -4,6 +4,7 @@
 //
 //   pc98gfx_workloads                        5 repetitions, interleaved at random
 //   pc98gfx_workloads --benchmark_filter=W1  any Google Benchmark flag
+//   pc98gfx_workloads --divisor=50           every workload at a fiftieth of its size
 //   pc98gfx_workloads --benchmark_out=run.json --benchmark_out_format=json
 //                                            every repetition to a file, which
 //                                            bench/workloads/tables.py turns into the tables and
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -197,11 +199,12 @@ void print_summary(const Collector& c, const Workloads& w, const std::vector<int
                 "drawing entry):\n\n");
     std::printf("| Workload | Mode | typed ns/call | far-call ns/call | added ns per far call |\n");
     std::printf("|---|---|---|---|---|\n");
-    for (Work work : {Work::Lines, Work::Rects})
+    for (Work work : kAllWorks)
         for (Mode m : {Mode::Or, Mode::Xor}) {
             const double prims = double(w.primitives(work));
             const double d = c.median(case_name(work, m, "driver"));
             const double f = c.median(case_name(work, m, "far_call"));
+            if (f < 0) continue; // the workloads with a far-call case
             std::printf("| %s | %s | %s | %s | %s |\n", work_name(work), mode_name(m),
                         fmt(d < 0 ? -1 : d * 1e9 / prims).c_str(),
                         fmt(f < 0 ? -1 : f * 1e9 / prims).c_str(),
@@ -298,7 +301,15 @@ int main(int argc, char** argv) {
 
     // Defaults for a shared, noisy machine: 5 repetitions of each case, interleaved in a random
     // order, so that a slow spell does not fall on one case alone.
-    std::vector<char*> args(argv, argv + argc);
+    // --divisor=N: every workload at 1/N of its size, for a quick look (the figures of the doc
+    // are of the full size). Not a Google Benchmark flag: taken out before it sees the rest.
+    std::vector<char*> args;
+    int divisor = 1;
+    for (int i = 0; i < argc; ++i)
+        if (std::strncmp(argv[i], "--divisor=", 10) == 0)
+            divisor = std::max(1, std::atoi(argv[i] + 10));
+        else
+            args.push_back(argv[i]);
     std::string reps = "--benchmark_repetitions=5",
                 inter = "--benchmark_enable_random_interleaving=true",
                 min_time = "--benchmark_min_time=0.2";
@@ -310,7 +321,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
-    Cases cases(1);
+    Cases cases(divisor);
     if (!contenders_match_driver(cases)) return 1;
     // What a run's file needs besides the times: each workload's title and unit, each landed
     // case's primitive (the counters give the counts).

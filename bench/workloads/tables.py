@@ -72,6 +72,11 @@ def num(v):
     return s
 
 
+def limit(v):
+    """A goal's limit as written: 1.5, 2, 120."""
+    return f'{v:g}'
+
+
 def count(v):
     return '-' if v is None else f'{v:,.0f}'
 
@@ -280,7 +285,7 @@ class Tables:
             if 0 < minutes < 600:
                 took = f' It took {minutes:.1f} minutes.'
         load = ctx.get('load_avg') or []
-        at = f'main at {self.commit}, ' if self.commit else ''
+        at = f'built at commit {self.commit}, ' if self.commit else ''
         return (f'One run of `pc98gfx_workloads` ({at}{when}): {self.run.repetitions()} '
                 f'repetitions of every case, the repetitions of all cases interleaved in a random '
                 f'order; {ctx.get("num_cpus", "?")} cores at {ctx.get("mhz_per_cpu", "?")} MHz, '
@@ -348,12 +353,16 @@ class Tables:
 
     def block_counts(self):
         engines = self.engines()
-        shown = [e for e in engines if e != 'driver']
-        ratios = [('driver', e) for e in ('floor', 'loop') if e in engines]
-        if 'floor' in engines and 'loop' in engines:
-            ratios.append(('loop', 'floor'))
-        head = (['Workload, per call (per unit)', 'driver'] + shown +
-                [f'{a} / {b}' for a, b in ratios])
+        contenders = [e for e in ('floor', 'loop') if e in engines]
+        ratios = [('driver', e) for e in contenders]
+        if contenders == ['floor', 'loop']:
+            ratios.insert(1, ('loop', 'floor'))
+        others = [e for e in engines if e not in ('driver', 'floor', 'loop')]
+        shown = contenders + ['|'] + others  # '|': the ratios go here
+        names = {'floor': 'write floor'}
+        head = ['Workload, per call (per unit)', 'driver']
+        for e in shown:
+            head += [f'{a} / {b}' for a, b in ratios] if e == '|' else [names.get(e, e)]
         rows = []
         for w in self.works:
             def cell(e):
@@ -365,10 +374,14 @@ class Tables:
                 text = [count(v) + (f' ({num(unit(m))})' if unit(m) != v else '')
                         for v, m in zip(values, MODES)]
                 return text[0] if len(set(text)) == 1 else ' / '.join(text)
-            r = [self.run.title(w), cell('driver')] + [cell(e) for e in shown]
-            for a, b in ratios:
-                vals = [self.count_ratio(w, m, a, b) for m in MODES]
-                r.append('-' if vals[0] is None else pair(vals, lambda v: f'{v:.2f}'))
+            r = [self.run.title(w), cell('driver')]
+            for e in shown:
+                if e != '|':
+                    r.append(cell(e))
+                    continue
+                for a, b in ratios:
+                    vals = [self.count_ratio(w, m, a, b) for m in MODES]
+                    r.append('-' if vals[0] is None else pair(vals, lambda v: f'{v:.2f}'))
             rows.append(r)
         return table(head, rows)
 
@@ -390,13 +403,13 @@ class Tables:
             'every workload at or ahead of the tight loop', loop_works, 'driver', 'loop',
             lambda w: LOOP_LIMIT))
         rows.append(self.goal_ratio_row(
-            f'every workload within {num(FLOOR_LIMIT)} × the write floor; the 20-glyph text '
-            f'within {num(FLOOR_LIMITS["W5_glyphs"])} ×',
+            f'every workload within {limit(FLOOR_LIMIT)} × the write floor; the 20-glyph text '
+            f'within {limit(FLOOR_LIMITS["W5_glyphs"])} ×',
             [w for w in self.works if self.has(w, 'floor')], 'driver', 'floor',
             lambda w: FLOOR_LIMITS.get(w, FLOOR_LIMIT)))
         if ONE_DOT_WORK in loop_works:
             rows.append(self.goal_ratio_row(
-                f'one-dot call within {num(ONE_DOT_LOOP_LIMIT)} × the tight loop', [ONE_DOT_WORK],
+                f'one-dot call within {limit(ONE_DOT_LOOP_LIMIT)} × the tight loop', [ONE_DOT_WORK],
                 'driver', 'loop', lambda w: ONE_DOT_LOOP_LIMIT))
         rows.append(self.goal_landed_row())
         far = self.far_call()
@@ -419,7 +432,7 @@ class Tables:
                      '(the run stops otherwise; `Workloads.ContendersDrawAsTheDriver`)', 'yes'])
         return table(['Goal', 'This run', 'Met'], rows)
 
-    def goal_ratio_row(self, goal, works, a, b, limit):
+    def goal_ratio_row(self, goal, works, a, b, bound_of):
         """A goal that every workload's A / B be within its limit, by time in each mode and by
         count: the figures and which fall short."""
         times, counts, short = [], [], []
@@ -430,8 +443,8 @@ class Tables:
             times.append(f'{short_name} {pair(tv)}')
             if cv[0] is not None:
                 counts.append(f'{short_name} {pair(cv, lambda v: f"{v:.2f}")}')
-            over = [f'{m} by time' for m, v in zip(MODES, tv) if v is not None and v > limit(w)]
-            if any(v is not None and v > limit(w) for v in cv):
+            over = [f'{m} by time' for m, v in zip(MODES, tv) if v is not None and v > bound_of(w)]
+            if any(v is not None and v > bound_of(w) for v in cv):
                 over.append('by count')
             if len(over) == 3 or (len(over) == 2 and cv[0] is None):
                 short.append(short_name)
@@ -451,37 +464,38 @@ class Tables:
                  for k, by in ((0, 'time'), (1, 'count')) if worst[k]]
         over = [w for w in worst.values() if w and w[0] > LANDED_LIMIT]
         return [f'cost per landed pixel of a mostly off-screen primitive within '
-                f'{num(LANDED_LIMIT)} × the same on screen',
+                f'{limit(LANDED_LIMIT)} × the same on screen',
                 '; '.join(parts) + '; every case of the tables above' if parts else '-',
                 '-' if not parts else yes(not over)]
 
     def block_earlier(self):
         rows = []
         fills = 'W3_full_fills'
-        for m, what, limit in (('OR', '`memset` (OR)', 1.1), ('XOR', 'the XOR loop (XOR)', 1.5)):
+        for m, what, bound in (('OR', '`memset` (OR)', 1.1), ('XOR', 'the XOR loop (XOR)', 1.5)):
             v = self.time_ratio(fills, m, 'driver', 'floor')
-            rows.append([f'W3 within {num(limit)} × {what}', num(v), yes_or_none(v, v and v <= limit)])
-        for w, per, limit, text in NS_LIMITS:
+            rows.append([f'W3 within {limit(bound)} × {what}', num(v),
+                         yes_or_none(v, v is not None and v <= bound)])
+        for w, per, bound, text in NS_LIMITS:
             vals = [self.run.ns(f'{w}/{m}/driver', 'call' if per == 'per call' else 'unit')
                     for m in MODES]
             worst = max((v for v in vals if v is not None), default=None)
             rows.append([text, pair(vals) + (' ns' if per == 'per call' else ''),
-                         yes_or_none(worst, worst is not None and worst <= limit)])
+                         yes_or_none(worst, worst is not None and worst <= bound)])
         xo = [(w, ratio(self.run.median(f'{w}/XOR/driver'), self.run.median(f'{w}/OR/driver')))
               for w in self.works]
         high = [f'{w.split("_")[0]} ({num(v)})' for w, v in xo if v is not None and v > 1.2]
         rows.append(['XOR at most 1.2 × OR', 'all but ' + ', '.join(high) if high else 'all',
                      'no for those' if high else 'yes'])
-        for peer, limit, works in (('cairo', 10, self.works), ('pixman', 2, None)):
+        for peer, bound, works in (('cairo', 10, self.works), ('pixman', 2, None)):
             cases = [(w, m, self.time_ratio(w, m, peer, 'driver'))
                      for w in (works or [w for w in self.works if self.has(w, peer)])
                      for m in MODES]
             cases = [c for c in cases if c[2] is not None]
             if not cases:
                 continue
-            low = [f'{w.split("_")[0]} {m} ({num(v)})' for w, m, v in cases if v < limit]
+            low = [f'{w.split("_")[0]} {m} ({num(v)})' for w, m, v in cases if v < bound]
             if peer == 'cairo':
-                rows.append([f'at least {limit} × faster than cairo A1',
+                rows.append([f'at least {bound} × faster than cairo A1',
                              'all but ' + ', '.join(low) if low else 'all',
                              'no for those' if low else 'yes'])
             else:
@@ -489,7 +503,7 @@ class Tables:
                 for w, m, v in cases:
                     by_work.setdefault(w, []).append(v)
                 rows.append([f'{" and ".join(w.split("_")[0] for w in by_work)} at least '
-                             f'{limit} × faster than pixman',
+                             f'{bound} × faster than pixman',
                              ', '.join(f'{w.split("_")[0]} {pair(v)}' for w, v in by_work.items()),
                              yes(not low)])
         added = []
@@ -529,7 +543,8 @@ def render(tables, name):
 
 
 BLOCK = re.compile(r'(<!-- tables\.py: ([\w-]+) -->\n)(.*?)(<!-- tables\.py: end -->)', re.S)
-FIGURE = re.compile(r'(<!-- f:(\S+) -->)(.*?)(<!-- /f -->)', re.S)
+# A mark quoted in code (`<!-- f:KEY -->`) is text about the marks, not one.
+FIGURE = re.compile(r'(?<!`)(<!-- f:(\S+) -->)(.*?)(<!-- /f -->)', re.S)
 
 
 def update(text, tables):
