@@ -236,6 +236,8 @@ class Tables:
           t:CASE           ns per call           tu:CASE   ns per unit
           t:W/M/A/B        time of A over B      c:W/M/A/B  count of A over B
           c:CASE           instructions per call  cu:CASE  per unit
+          r:CASE,CASE      time of one case over another's (medians of the whole workload)
+          rc:CASE,CASE     instructions of one case over another's, per call
           landed:I:t | landed:I:c                off / on per landed pixel of case I
           far | tool | tool-own | tool-typed     instructions per call
           tool/typed                            time of the tool over the typed calls"""
@@ -251,6 +253,10 @@ class Tables:
             v = self.counts.per(rest, 'call' if kind == 'c' else 'unit')
             if v is not None:
                 return f'{v:,.0f}' if v >= 100 else num(v)
+        elif kind in ('r', 'rc') and rest.count(',') == 1:
+            a, b = rest.split(',')
+            v = (ratio(self.run.median(a), self.run.median(b)) if kind == 'r' else
+                 ratio(self.counts.per(a), self.counts.per(b)))
         elif kind == 'landed':
             i, _, by = rest.partition(':')
             v = self.landed_ratios(int(i))[0 if by == 't' else 1]

@@ -132,14 +132,18 @@ class Doc(unittest.TestCase):
     def test_blocks_and_figures_replaced_and_the_rest_kept(self):
         rc, text = self.update('Intro, `<!-- f:KEY -->` quoted.\n<!-- tables.py: time -->\nold table\n'
                                '<!-- tables.py: end -->\nW4 is <!-- f:t:W4_filled_circles/XOR/'
-                               'driver/floor -->9.99<!-- /f --> × its floor.\n')
+                               'driver/floor -->9.99<!-- /f --> × its floor, XOR <!-- f:r:'
+                               'W4_filled_circles/XOR/driver,W4_filled_circles/OR/driver -->'
+                               '1<!-- /f --> × OR.\n')
         self.assertEqual(rc, 0)
         self.assertTrue(text.startswith('Intro, `<!-- f:KEY -->` quoted.\n'
                                         '<!-- tables.py: time -->\n| Workload |'))
         self.assertNotIn('old table', text)
         self.assertIn('| W4 filled circles | XOR | 300,000 | 300,000 per unit |', text)
         self.assertTrue(text.endswith('W4 is <!-- f:t:W4_filled_circles/XOR/driver/floor -->'
-                                      '3.00<!-- /f --> × its floor.\n'))
+                                      '3.00<!-- /f --> × its floor, XOR <!-- f:r:'
+                                      'W4_filled_circles/XOR/driver,W4_filled_circles/OR/driver'
+                                      ' -->1.50<!-- /f --> × OR.\n'))
 
     def test_unknown_figure_or_table_leaves_the_doc_as_it_was(self):
         for text in ('<!-- f:t:W9_none/OR/driver -->1<!-- /f -->\n',
