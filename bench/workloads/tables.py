@@ -251,8 +251,8 @@ class Tables:
             v = self.run.ns(rest, 'call' if kind == 't' else 'unit')
         elif kind in ('c', 'cu'):
             v = self.counts.per(rest, 'call' if kind == 'c' else 'unit')
-            if v is not None:
-                return f'{v:,.0f}' if v >= 100 else num(v)
+            if v is not None and kind == 'c' and v >= 10:  # whole instructions per call
+                return f'{v:,.0f}'
         elif kind in ('r', 'rc') and rest.count(',') == 1:
             a, b = rest.split(',')
             v = (ratio(self.run.median(a), self.run.median(b)) if kind == 'r' else
