@@ -29,6 +29,7 @@ import os
 import re
 import subprocess
 import sys
+import textwrap
 
 MODES = ('OR', 'XOR')
 TIME_UNITS = {'s': 1.0, 'ms': 1e-3, 'us': 1e-6, 'ns': 1e-9}
@@ -284,7 +285,7 @@ class Tables:
             start = datetime.datetime.fromisoformat(ctx['date']).astimezone(datetime.timezone.utc)
         except (KeyError, ValueError):
             pass
-        when = start.strftime('%H:%M UTC, %d %B %Y').lstrip('0') if start else 'at an unknown time'
+        when = f'{start:%H:%M} UTC, {start.day} {start:%B %Y}' if start else 'at an unknown time'
         took = ''
         if start:
             minutes = (self.run.mtime - start.timestamp()) / 60
@@ -292,12 +293,12 @@ class Tables:
                 took = f' It took {minutes:.1f} minutes.'
         load = ctx.get('load_avg') or []
         at = f'built at commit {self.commit}, ' if self.commit else ''
-        return (f'One run of `pc98gfx_workloads` ({at}{when}): {self.run.repetitions()} '
+        return textwrap.fill(f'One run of `pc98gfx_workloads` ({at}{when}): {self.run.repetitions()} '
                 f'repetitions of every case, the repetitions of all cases interleaved in a random '
                 f'order; {ctx.get("num_cpus", "?")} cores at {ctx.get("mhz_per_cpu", "?")} MHz, '
                 f'load average {num(load[0]) if load else "?"} at the start.{took} Times are '
                 f'medians in ns; every ratio is of medians of this one run. The instruction '
-                f'counts are those of `bench/workloads/callgrind.sh` on the same build.')
+                f'counts are those of `bench/workloads/callgrind.sh` on the same build.', 100)
 
     def block_time(self):
         others = [e for e in ('floor', 'loop') if any(self.has(w, e) for w in self.works)]
@@ -338,10 +339,10 @@ class Tables:
         n = f'{calls:,.0f}' if calls else 'the'
         ms = lambda v: '-' if v is None else num(v * 1e3)
         fill = lambda m, e: self.run.median(f'W3_full_fills/{m}/{e}')
-        return (f'Host tool, {n} `line_abs` calls parsed and run: tool {ms(t)} ms, typed {ms(y)} '
+        return textwrap.fill(f'Host tool, {n} `line_abs` calls parsed and run: tool {ms(t)} ms, typed {ms(y)} '
                 f'ms, tool / typed {num(ratio(t, y))}. Memory floor of W3: XOR loop / `memset` '
                 f'{num(ratio(fill("XOR", "floor"), fill("OR", "floor")))}; cairo / `memset` '
-                f'{num(ratio(fill("OR", "cairo"), fill("OR", "floor")))} (OR).')
+                f'{num(ratio(fill("OR", "cairo"), fill("OR", "floor")))} (OR).', 100)
 
     def block_landed(self):
         rows = []
