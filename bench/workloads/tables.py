@@ -406,9 +406,12 @@ class Tables:
     def block_goals(self):
         rows = []
         loop_works = [w for w in self.works if self.has(w, 'loop')]
-        rows.append(self.goal_ratio_row(
-            'every workload at or ahead of the tight loop', loop_works, 'driver', 'loop',
-            lambda w: LOOP_LIMIT))
+        row = self.goal_ratio_row('every workload at or ahead of the tight loop', loop_works,
+                                  'driver', 'loop', lambda w: LOOP_LIMIT)
+        without = [w.split('_')[0] for w in self.works if w not in loop_works]
+        if without:  # their write floor is the loop of their writes (memset for a full fill)
+            row[1] += f' ({", ".join(without)}: no loop beside the write floor)'
+        rows.append(row)
         rows.append(self.goal_ratio_row(
             f'every workload within {limit(FLOOR_LIMIT)} × the write floor; the 20-glyph text '
             f'within {limit(FLOOR_LIMITS["W5_glyphs"])} ×',
