@@ -442,6 +442,25 @@ class Tables:
                      '(the run stops otherwise; `Workloads.ContendersDrawAsTheDriver`)', 'yes'])
         return table(['Goal', 'This run', 'Met'], rows)
 
+    def block_reach(self):
+        """Per workload with a write floor: the driver and the tight loop against it, and the
+        driver against the loop, by time (OR / XOR) and by count: where the loop itself is past a
+        goal of the floor, so is any code that does the same work."""
+        rows = []
+        for w in self.works:
+            if not self.has(w, 'floor'):
+                continue
+            r = [self.run.title(w)]
+            for a, b in (('driver', 'floor'), ('loop', 'floor'), ('driver', 'loop')):
+                tv = [self.time_ratio(w, m, a, b) for m in MODES]
+                cv = [self.count_ratio(w, m, a, b) for m in MODES]
+                r.append('-' if tv[0] is None and cv[0] is None else
+                         f'{pair(tv)}; {pair(cv, lambda v: f"{v:.2f}") if cv[0] else "-"}')
+            r.append(limit(FLOOR_LIMITS.get(w, FLOOR_LIMIT)))
+            rows.append(r)
+        return table(['Workload', 'driver / floor (time; count)', 'loop / floor (time; count)',
+                      'driver / loop (time; count)', 'floor goal'], rows)
+
     def goal_ratio_row(self, goal, works, a, b, bound_of):
         """A goal that every workload's A / B be within its limit, by time in each mode and by
         count: the figures and which fall short."""
@@ -545,7 +564,8 @@ def table(head, rows):
     return '\n'.join(lines)
 
 
-BLOCKS = ('run', 'time', 'far', 'tool', 'landed', 'counts', 'counts-landed', 'goals', 'earlier')
+BLOCKS = ('run', 'time', 'far', 'tool', 'landed', 'counts', 'counts-landed', 'goals', 'reach',
+          'earlier')
 
 
 def render(tables, name):
