@@ -162,45 +162,73 @@ template <class Planes> inline void put_landed_group(const Planes& planes, __m12
     }
 }
 
+// Along one axis, the offsets u from the window's minimum whose dots land: u <= extent (inside
+// the window) with the pixel u + origin (16-bit sums) below `size` (on the screen). Where they
+// form one run, it is the u with u - first <= length (16-bit, so the run may pass 65535 to 0).
+// They form two runs only for a window more than 65536 - size units wide whose pixel offsets
+// wrap inside it; and none when the screen's pixels lie beyond the window.
+enum class Landing : uint8_t { kNone, kRun, kTwoRuns };
+struct LandingRun {
+    uint16_t first, length;
+};
+inline Landing landing_run(uint16_t extent, uint16_t origin, uint16_t size, LandingRun& run) {
+    const uint16_t s = uint16_t(-origin), e = uint16_t(s + size - 1); // offsets of pixels 0, last
+    if (extent == 0xFFFF) { // every offset lies inside the window: the screen's run alone
+        run = {s, uint16_t(size - 1)};
+        return Landing::kRun;
+    }
+    if (s <= e) { // the pixels' offsets s to e in order
+        if (s > extent) return Landing::kNone;
+        run = {s, uint16_t((e < extent ? e : extent) - s)};
+        return Landing::kRun;
+    }
+    if (s <= extent) return Landing::kTwoRuns; // offsets s to 65535 and 0 to e, both in part
+    run = {0, e < extent ? e : extent};
+    return Landing::kRun;
+}
+
 // The pairs from 0 on four at a time, as clip_map_dot would take them one by one, up to the
 // first group of four that holds a (0, 0) pair or that the count does not fill; gives the pairs
-// done. A pair's dx and dy lie in the two 16-bit halves of a 32-bit lane, and every step is
-// made on both halves at once: u = bu + dx and v = bv + dy; inside the window when neither
-// exceeds the extent (a saturating subtraction of the extent gives 0); the pixel x = u + ox,
-// y = v + oy on the screen when neither exceeds the last column and row. The lane's bit index
-// in the plane, x + 640 y, is one multiply-add of the halves: its byte is the index / 8, which
-// is pixel_address(x, y) (a row is 640 bits), its bit the index mod 8. A group whose four dots
-// all land goes to put_landed_group; the dots of any other group to put(offset, c) one by one.
+// done. x and y are the axes' landing runs. A pair's dx and dy lie in the two 16-bit halves of a
+// 32-bit lane, and every step is made on both halves at once: the offsets u = bu + dx and
+// v = bv + dy land when u - x.first and v - y.first exceed neither run's length (a saturating
+// subtraction of the lengths gives 0); the pixel is (bu + ox + dx, bv + oy + dy). The lane's bit
+// index in the plane, x + 640 y, is one multiply-add of the halves: its byte is the index / 8,
+// which is pixel_address(x, y) (a row is 640 bits), its bit the index mod 8. A group whose four
+// dots all land goes to put_landed_group; the dots of any other group to put(offset, c) one by
+// one.
 template <class Planes, class Put>
-inline uint16_t clip_map_dot_groups(const OffsetDots& d, const Planes& planes, Put&& put) {
+inline uint16_t clip_map_dot_groups(const OffsetDots& d, LandingRun x, LandingRun y,
+                                    const Planes& planes, Put&& put) {
     static_assert(detail::kScreenColumns == 8 * detail::kRowBytes);
-    auto halves = [](uint32_t low, uint32_t high) { return _mm_set1_epi32(int(low | high << 16)); };
-    const __m128i base = halves(d.bu, d.bv), extent = halves(d.width, d.height),
-                  origin = halves(d.ox, d.oy),
-                  last = halves(detail::kScreenColumns - 1, detail::kScreenRows - 1),
+    auto halves = [](uint32_t low, uint32_t high) {
+        return _mm_set1_epi32(int((low & 0xFFFF) | high << 16));
+    };
+    const __m128i to_run = halves(uint16_t(d.bu - x.first), uint16_t(d.bv - y.first)),
+                  lengths = halves(x.length, y.length),
+                  to_pixel = halves(uint16_t(d.bu + d.ox), uint16_t(d.bv + d.oy)),
                   weights = halves(1, detail::kScreenColumns), zero = _mm_setzero_si128();
-    // The list's start and count as values: a plane byte written may alias d.
-    const MemPtr pairs = d.pairs;
-    const uint16_t count = d.count;
-    uint16_t k = 0;
-    for (; count - k >= 4; k += 4) {
-        const __m128i dxy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 4u * k));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dxy, zero)) != 0) break; // a (0, 0) pair
-        const __m128i uv = _mm_add_epi16(dxy, base), xy = _mm_add_epi16(uv, origin);
-        const __m128i beyond = _mm_or_si128(_mm_subs_epu16(uv, extent), _mm_subs_epu16(xy, last));
-        const int lands = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(beyond, zero)));
-        if (lands == 0) continue;
-        const __m128i bits = _mm_madd_epi16(xy, weights);
+    // The list's start and end as values: a plane byte written may alias d.
+    const MemPtr pairs = d.pairs, groups_end = pairs + 16u * (d.count / 4u);
+    MemPtr pair = pairs;
+    for (; pair != groups_end; pair += 16) {
+        const __m128i dxy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair));
+        const __m128i beyond = _mm_subs_epu16(_mm_add_epi16(dxy, to_run), lengths);
+        const __m128i stop = _mm_cmpeq_epi32(dxy, zero); // (0, 0) pairs
+        const int lands = _mm_movemask_ps(
+            _mm_castsi128_ps(_mm_andnot_si128(stop, _mm_cmpeq_epi32(beyond, zero))));
+        const __m128i bits = _mm_madd_epi16(_mm_add_epi16(dxy, to_pixel), weights);
         if (lands == 0xF) {
             put_landed_group(planes, bits);
             continue;
         }
+        if (_mm_movemask_epi8(stop) != 0) break;
         alignas(16) uint32_t bit[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(bit), bits);
         for (unsigned i = 0; i < 4; ++i)
             if (lands >> i & 1) put(uint16_t(bit[i] >> 3), bit[i] & 7);
     }
-    return k;
+    return uint16_t((pair - pairs) / 4);
 }
 #endif
 } // namespace
@@ -253,8 +281,13 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
         auto put = [&](uint16_t offset, unsigned c) { planes.put(offset, SingleBitMask[c]); };
         auto dot = [&](uint16_t u, uint16_t v) { clip_map_dot(d, u, v, put); };
 #if defined(PC98_DOTS_SSE2)
+        LandingRun x{}, y{};
+        const Landing lx = landing_run(d.width, d.ox, detail::kScreenColumns, x),
+                      ly = landing_run(d.height, d.oy, detail::kScreenRows, y);
+        if (lx == Landing::kNone || ly == Landing::kNone) return; // no dot lands
         dot(d.bu, d.bv);
-        each_offset_dot(d, clip_map_dot_groups(d, planes, put), true, dot);
+        const bool runs = lx == Landing::kRun && ly == Landing::kRun;
+        each_offset_dot(d, runs ? clip_map_dot_groups(d, x, y, planes, put) : 0, true, dot);
 #else
         each_offset_dot(d, 0, false, dot);
 #endif

@@ -162,6 +162,81 @@ TEST_F(PointsTest, BatchedDotsMatchThePlainForm) {
     }
 }
 
+// Lists whose dots lie on the edges of the window and of the screen, against the plain form:
+// along each axis the offsets from the window's minimum 0, 1, the extent and one past it, and
+// those whose pixels are -1, 0, 1, 638 or 398, the last column or row and one past it, every x
+// with every y (each point once), in order (so that some groups of four land whole) and shuffled.
+// The windows and Origins put the pixels' offsets before the window, after it, wrapping past 65535
+// inside it, across a window of 65536 units, and beyond the window altogether.
+TEST_F(PointsTest, ListsOnTheEdgesMatchThePlainForm) {
+    struct Case {
+        Window16 window;
+        Point16 origin;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, 639, 399}, {0, 0}, "the screen"},
+        {{0, 0, 1000, 1000}, {320, 200}, "Origin inside the screen"},
+        {{-200, -100, 900, 600}, {-100, -50}, "Origin before the screen"},
+        {{0, 0, 100, 100}, {600, 350}, "window ends past the screen"},
+        {{0, 0, 100, 100}, {320, 200}, "window inside the screen"},
+        {{0, 0, 639, 399}, {1, 1}, "Origin one pixel in"},
+        {{-32768, -32768, 32766, 32766}, {5, 5}, "pixels wrap inside a window of 65535 units"},
+        {{-32768, -32768, 32767, 32767}, {5, 5}, "window of 65536 units"},
+        {{-32768, 0, 32767, 399}, {-300, 0}, "window of 65536 units, Origin before"},
+        {{0, 0, 10, 10}, {700, 0}, "screen beyond the window's end"},
+        {{0, 0, 10, 10}, {0, -700}, "screen before the window"},
+        {{0, 0, 10, 10}, {-10, -10}, "the window's last offsets on pixel 0"},
+    };
+    std::mt19937 rng(640);
+    for (const Case& c : cases) {
+        st.ClipWindow = c.window;
+        st.Origin = c.origin;
+        auto edges = [](int16_t min, int16_t max, int16_t origin, int size) {
+            const uint16_t extent = uint16_t(max - min), s = uint16_t(-origin);
+            std::vector<int16_t> v;
+            for (int u : {0, 1, int(extent), extent + 1})
+                v.push_back(int16_t(uint16_t(min + u)));
+            for (int pixel : {-1, 0, 1, size - 2, size - 1, size})
+                v.push_back(int16_t(uint16_t(min + s + pixel)));
+            return v;
+        };
+        const std::vector<int16_t> xs = edges(c.window.xmin, c.window.xmax, c.origin.x, 640),
+                                   ys = edges(c.window.ymin, c.window.ymax, c.origin.y, 400);
+        std::vector<std::pair<int16_t, int16_t>> points;
+        for (int16_t x : xs)
+            for (int16_t y : ys)
+                points.emplace_back(x, y);
+        std::sort(points.begin(), points.end()); // each point once: XOR must not cancel a dot
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        for (bool shuffled : {false, true}) {
+            if (shuffled) std::shuffle(points.begin(), points.end(), rng);
+            // The first point is the base; each other is written as its offset from it, except
+            // those equal to it ((0, 0) would end the list).
+            const auto [x0, y0] = points[0];
+            far_write16(platform, list, uint16_t(x0));
+            far_write16(platform, far_add(list, 2), uint16_t(y0));
+            uint16_t count = 1;
+            for (const auto& [x, y] : points) {
+                if (x == x0 && y == y0) continue;
+                far_write16(platform, far_add(list, uint16_t(4 * count)), uint16_t(x - x0));
+                far_write16(platform, far_add(list, uint16_t(4 * count + 2)), uint16_t(y - y0));
+                ++count;
+            }
+            for (uint8_t planes : {1, 7})
+                for (bool xor_mode : {false, true}) {
+                    clear_planes(); // so that a dot dropped shows in either mode
+                    set_planes(planes);
+                    set_mode(xor_mode);
+                    expect_plain_form(count, list,
+                                      std::string(c.what) + (shuffled ? ", shuffled" : "") +
+                                          (xor_mode ? ", XOR" : ", OR") + ", planes " +
+                                          std::to_string(planes));
+                }
+        }
+    }
+}
+
 // One-dot calls (a count of at most 1), which the native build reads, clips, maps and writes in
 // one step, against the plain form: the window's edges and one beyond on both axes, a window
 // wider than 32767 units, inverted on either axis, Origins that put the pixel just off each
