@@ -13,9 +13,10 @@
 //                                            units of a landed case are its landed pixels), the
 //                                            context the workloads' titles and units and the
 //                                            landed cases' primitives
-//   pc98gfx_workloads --callgrind            a reduced run for valgrind --tool=callgrind: each
-//                                            case once after a warm-up, its counts dumped
-//                                            under its own name (bench/workloads/callgrind.sh)
+//   pc98gfx_workloads --callgrind[=REGEX]    a reduced run for valgrind --tool=callgrind: each
+//                                            case (whose name matches) once after a warm-up, its
+//                                            counts dumped under its own name
+//                                            (bench/workloads/callgrind.sh)
 //   pc98gfx_workloads --check                the tight loops and the write floor against the
 //                                            driver on a fiftieth of each workload (ctest)
 #include <valgrind/callgrind.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -240,17 +242,29 @@ void print_summary(const Collector& c, const Workloads& w, const std::vector<int
 }
 
 // The reduced run under callgrind: every case once to warm up, then once counted, its counts
-// dumped under the case's name. Prints the name, the calls and the units of each case.
+// dumped under the case's name; only the cases whose names match `only` (an extended regular
+// expression, every case when empty). Prints the name, the calls and the units of each case (of a
+// landed case its landed pixels).
 constexpr int kDivisor = 50;
 
-int run_callgrind() {
+int run_callgrind(const std::string& only) {
+    std::regex re;
+    try {
+        re = std::regex(only, std::regex::extended);
+    } catch (const std::regex_error&) {
+        std::fprintf(stderr, "--callgrind=%s: not a regular expression\n", only.c_str());
+        return 2;
+    }
+    auto wanted = [&](const std::string& name) {
+        return only.empty() || std::regex_search(name, re);
+    };
     Cases cases(kDivisor);
     if (!contenders_match_driver(cases)) return 1;
     for (Work work : kAllWorks)
         for (Mode m : {Mode::Or, Mode::Xor})
             for (auto& e : cases.engines) {
-                if (!e->supports(work)) continue;
                 const std::string name = case_name(work, m, e->name());
+                if (!e->supports(work) || !wanted(name)) continue;
                 e->set_mode(m);
                 e->run(work);
                 CALLGRIND_ZERO_STATS;
@@ -261,27 +275,38 @@ int run_callgrind() {
             }
     for (int i = 0; i < landed_case_count(); ++i)
         for (bool off : {false, true}) {
+            if (!wanted(landed_name(i, off))) continue;
             auto screen = make_landed_screen(i, off);
-            screen->draw();
+            screen->draw(); // on a clear screen: what lands
+            const long long landed = static_cast<long long>(screen->landed());
             CALLGRIND_ZERO_STATS;
             screen->draw();
             CALLGRIND_DUMP_STATS_AT(landed_name(i, off).c_str());
-            std::printf("%s 1 1\n", landed_name(i, off).c_str());
+            std::printf("%s 1 %lld\n", landed_name(i, off).c_str(), landed);
         }
     for (int i = 0; i < landed_case_count(); ++i) // the legend of the landed cases
         std::printf("# landed/%d: %s\n", i, landed_case_name(i));
-    auto tool = make_tool_comparison(kToolLines / kDivisor);
-    tool->run_tool();
-    CALLGRIND_ZERO_STATS;
-    tool->run_tool();
-    CALLGRIND_DUMP_STATS_AT("tool/line_abs_script");
-    std::printf("tool/line_abs_script %d %d\n", kToolLines / kDivisor, kToolLines / kDivisor);
-    tool->run_typed();
-    CALLGRIND_ZERO_STATS;
-    tool->run_typed();
-    CALLGRIND_DUMP_STATS_AT("tool/typed");
-    std::printf("tool/typed %d %d\n", kToolLines / kDivisor, kToolLines / kDivisor);
+    const int lines = kToolLines / kDivisor;
+    std::unique_ptr<ToolComparison> tool;
+    for (bool typed : {false, true}) {
+        const char* name = typed ? "tool/typed" : "tool/line_abs_script";
+        if (!wanted(name)) continue;
+        if (!tool) tool = make_tool_comparison(lines);
+        typed ? tool->run_typed() : tool->run_tool();
+        CALLGRIND_ZERO_STATS;
+        typed ? tool->run_typed() : tool->run_tool();
+        CALLGRIND_DUMP_STATS_AT(name);
+        std::printf("%s %d %d\n", name, lines, lines);
+    }
     return 0;
+}
+
+// The value of --NAME=VALUE, or "" when the flag is given without one or not at all.
+std::string flag_value(int argc, char** argv, const char* name) {
+    const size_t n = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, n) == 0 && argv[i][n] == '=') return argv[i] + n + 1;
+    return "";
 }
 
 bool has_flag(int argc, char** argv, const char* prefix) {
@@ -293,7 +318,8 @@ bool has_flag(int argc, char** argv, const char* prefix) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (has_flag(argc, argv, "--callgrind")) return run_callgrind();
+    if (has_flag(argc, argv, "--callgrind"))
+        return run_callgrind(flag_value(argc, argv, "--callgrind"));
     if (has_flag(argc, argv, "--check")) {
         Cases cases(kDivisor);
         return contenders_match_driver(cases) ? 0 : 1;

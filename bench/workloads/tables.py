@@ -206,6 +206,8 @@ class Tables:
         on, off = f'landed/{i}/on', f'landed/{i}/off'
         by_time = ratio(self.run.ns(off, 'unit'), self.run.ns(on, 'unit'))
         pixels = [self.run.counters.get(n, (None, None))[1] for n in (on, off)]
+        if None in pixels and on in self.counts.cases and off in self.counts.cases:
+            pixels = [self.counts.cases[n][1] for n in (on, off)]  # callgrind.sh's units
         by_count = None
         if all(pixels) and on in self.counts.cases and off in self.counts.cases:
             by_count = ratio(self.counts.cases[off][2] / pixels[1],
