@@ -27,7 +27,7 @@ namespace {
 // the first byte is written: a plane byte may alias the platform record, which would otherwise
 // be read again after every write.
 template <class Op>
-inline void write_plane_bytes(const DriverState& st, uint32_t offset, uint8_t mask) {
+inline void write_plane_bytes(const DriverState& st, size_t offset, uint8_t mask) {
     const uint8_t select = st.PlaneSelect;
     const Platform& pf = *st.platform;
     const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
@@ -62,42 +62,70 @@ template <class Op> void put_pixel_t(DriverState& st, int16_t x, int16_t y) {
 }
 
 #if !defined(PC98_SMALL_CODE)
-// A one-dot call at zoom factor 1, its four bytes in one run, with fast paths on: the point
-// clipped against the window (edges included; an inverted window admits none), mapped by the
-// Origin and written as put_pixel writes it, all in this one procedure. Anything else goes to
-// the list's procedure, which gives the same dot.
-template <class Op> void plot_dot_t(DriverState& st, FarPtr points) {
-    const Platform& pf = *st.platform;
-    if (st.ZoomFactor != 1 || !fast_paths() || !far_is_run(pf, points, 4))
-        return lines::plot_point_list(st, 1, points);
-    const uint32_t xy = read_dword(far_bytes(pf, points), 0); // x in the low word, y the high
 #if defined(PC98_DOTS_SSE2)
-    // Both axes at once, in 16-bit lanes. With the window's words [xmin ymin xmax ymax] and the
-    // point's [x y], a = [xmin ymin x y xmax ymax ..] and b = a four bytes on,
-    // [x y xmax ymax ..]: the point lies outside exactly when a lane of the first two pairs of
-    // a exceeds b's (signed). b - a in the first pair is the point's offset from the minimum;
-    // plus the Origin (the words after the window), the pixel [sx sy].
-    // The 16 bytes from the window on lie inside the record: the window, the Origin and the
-    // start of the Snapshot (not used).
+namespace {
+// The key of a one-dot call, as DotLimits::key holds it: the 16 bytes from the ClipWindow on (the
+// window, the Origin, then four bytes of the Snapshot), with ZoomFactor and the points' segment
+// in the last two words.
+inline __m128i dot_key(const DriverState& st, FarPtr points) {
     static_assert(offsetof(DriverState, Origin) == offsetof(DriverState, ClipWindow) + 8 &&
                   offsetof(DriverState, ClipWindow) + 16 <= sizeof(DriverState));
-    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&st.ClipWindow));
-    const __m128i a = _mm_unpacklo_epi32(window, _mm_cvtsi32_si128(int(xy)));
-    const __m128i b = _mm_srli_si128(a, 4);
-    if ((_mm_movemask_epi8(_mm_cmpgt_epi16(a, b)) & 0xFF) != 0) return;
-    const __m128i pixel = _mm_add_epi16(_mm_sub_epi16(b, a), _mm_srli_si128(window, 8));
-    const uint32_t sxy = uint32_t(_mm_cvtsi128_si32(pixel)); // sx in the low word, sy the high
-    // Off the screen: sx above the last column, or sy above the last row (sxy is then at
-    // least the value of row 400, column 0).
-    constexpr uint32_t kRowsEnd = uint32_t(detail::kScreenRows) << 16;
-    if (uint16_t(sxy) >= uint32_t(detail::kScreenColumns) || sxy >= kRowsEnd) return;
-    // The bit index sx + 640 sy, one multiply-add of the halves: its byte is the pixel's
-    // address (a row is 640 bits), its bit the column mod 8.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&st.ClipWindow));
+    return _mm_insert_epi16(_mm_insert_epi16(bytes, st.ZoomFactor, 6), points.seg, 7);
+}
+inline __m128i words(const void* p) {
+    return _mm_load_si128(static_cast<const __m128i*>(p));
+}
+
+// The dot of a call whose limits hold for its state and segment. The four bytes at the points'
+// offset are read before the offset is checked: below segment F000 they lie in the megabyte
+// whatever the offset. A point outside the rectangle ends the call; an offset past FFFC (the
+// bytes wrap within the segment) goes to the list's procedure, which reads them as they wrap.
+template <class Op> inline void write_limited_dot(DriverState& st, FarPtr points) {
+    const DotLimits& limits = st.dot_limits;
+    const MemPtr at = far_bytes(*st.platform, {points.off, 0}) + limits.segment_base;
+    // [x y offset 0 ..] less lo: the point's offsets in the rectangle, and the offset.
+    const __m128i u =
+        _mm_sub_epi16(_mm_insert_epi16(_mm_cvtsi32_si128(int(read_dword(at, 0))), points.off, 2),
+                      words(limits.lo));
+    if (_mm_cvtsi128_si64(_mm_subs_epu16(u, words(limits.extent))) != 0) {
+        if (points.off > 0xFFFCu) lines::plot_point_list(st, 1, points);
+        return;
+    }
+    // The bit index of the pixel, from the first pixel's on: u + 640 v (one multiply-add of the
+    // halves); its byte is the pixel's address (a row is 640 bits), its bit the column mod 8.
     static_assert(detail::kScreenColumns == 8 * detail::kRowBytes);
-    const uint32_t bit = uint32_t(_mm_cvtsi128_si32(
-        _mm_madd_epi16(pixel, _mm_setr_epi16(1, detail::kScreenColumns, 0, 0, 0, 0, 0, 0))));
+    alignas(16) static constexpr int16_t kWeights[8] = {1, detail::kScreenColumns};
+    const uint32_t bit =
+        limits.first_bit + uint32_t(_mm_cvtsi128_si32(_mm_madd_epi16(words(kWeights), u)));
     write_plane_bytes<Op>(st, bit >> 3, SingleBitMask[bit & 7]);
+}
+
+// A call whose state or segment gives another key: the limits worked out again and kept, when
+// they are one rectangle; else the list's procedure draws the dot.
+template <class Op> [[gnu::noinline]] void plot_dot_new_limits(DriverState& st, FarPtr points) {
+    if (st.ZoomFactor != 1 || !make_dot_limits(st.dot_limits, st.ClipWindow, st.Origin, points.seg))
+        return lines::plot_point_list(st, 1, points);
+    write_limited_dot<Op>(st, points);
+}
+} // namespace
+#endif
+
+// A one-dot call with fast paths on: the point read, tested against the rectangle of host
+// points that land (the window clipped to the screen as the Origin maps it) and written in this
+// one procedure, with the limits the state holds for the call's key. Anything else goes to the
+// list's procedure, which gives the same dot. The count (at most 1) draws the base point alone.
+template <class Op> void plot_dot_t(DriverState& st, uint16_t, FarPtr points) {
+    if (!fast_paths()) return lines::plot_point_list(st, 1, points);
+#if defined(PC98_DOTS_SSE2)
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(dot_key(st, points), words(st.dot_limits.key))) != 0xFFFF)
+        return plot_dot_new_limits<Op>(st, points);
+    write_limited_dot<Op>(st, points);
 #else
+    const Platform& pf = *st.platform;
+    if (st.ZoomFactor != 1 || !far_is_run(pf, points, 4))
+        return lines::plot_point_list(st, 1, points);
+    const uint32_t xy = read_dword(far_bytes(pf, points), 0); // x in the low word, y the high
     const int16_t x = int16_t(xy), y = int16_t(xy >> 16);
     const Window16 w = st.ClipWindow;
     if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return;
@@ -300,8 +328,8 @@ template void put_pixel_t<XorOp>(DriverState&, int16_t, int16_t);
 template void put_offset_dots_t<OrOp>(DriverState&, const OffsetDots&);
 template void put_offset_dots_t<XorOp>(DriverState&, const OffsetDots&);
 #if !defined(PC98_SMALL_CODE)
-template void plot_dot_t<OrOp>(DriverState&, FarPtr);
-template void plot_dot_t<XorOp>(DriverState&, FarPtr);
+template void plot_dot_t<OrOp>(DriverState&, uint16_t, FarPtr);
+template void plot_dot_t<XorOp>(DriverState&, uint16_t, FarPtr);
 #endif
 
 } // namespace raster

@@ -325,6 +325,122 @@ TEST_F(PointsTest, OneDotCallsMatchThePlainForm) {
     }
 }
 
+// The limits of the native one-dot calls, axis by axis, against every host coordinate: a
+// coordinate lands when it lies in the window and its pixel (16-bit offset plus Origin) on the
+// screen. Where they form one run, the limits hold exactly that run; else they are refused.
+TEST(DotLimits, AxisHoldsExactlyTheCoordinatesThatLand) {
+    struct Case {
+        int16_t wmin, wmax, o;
+        uint16_t pixels;
+    };
+    const Case cases[] = {
+        {0, 639, 0, 640},
+        {0, 1000, 0, 640},
+        {10, 30, 0, 640},
+        {-30000, 30000, 320, 640},
+        {0, 399, -1, 400},
+        {0, 399, 1, 400},
+        {-32768, 32767, 0, 640},
+        {-32768, 32766, 1, 640},
+        {-32768, 32767, 1, 640},
+        {-32768, 32767, 639, 640},
+        {-32768, 32767, 640, 640},
+        {-32768, 32767, -1, 640},
+        {-100, 32767, 32700, 400},
+        {0, 65535 - 32768 - 600, 600, 640},
+        {30, 10, 0, 640},
+        {5, 5, 634, 640},
+        {5, 5, 640, 640},
+        {0, 100, -200, 640},
+        {-32768, -32768 + 65535 - 639, 639, 640},
+    };
+    for (const Case& c : cases) {
+        const DotAxis a = dot_axis(c.wmin, c.wmax, c.o, c.pixels);
+        const std::string label = std::to_string(c.wmin) + ".." + std::to_string(c.wmax) + " o " +
+                                  std::to_string(c.o) + " / " + std::to_string(c.pixels);
+        std::vector<int> lands; // the coordinates that land, in order
+        for (int x = -32768; x <= 32767; ++x)
+            if (x >= c.wmin && x <= c.wmax && uint16_t(x - c.wmin + c.o) < c.pixels)
+                lands.push_back(x);
+        const bool one_run =
+            !lands.empty() && lands.back() - lands.front() + 1 == int(lands.size());
+        ASSERT_EQ(a.one_run, one_run) << label;
+        if (!one_run) continue;
+        EXPECT_EQ(a.lo, lands.front()) << label;
+        EXPECT_EQ(a.extent, lands.size() - 1) << label;
+        EXPECT_EQ(a.pixel, uint16_t(a.lo - c.wmin + c.o)) << label;
+    }
+}
+
+// One-dot calls against the plain form while the limits they keep go stale: each step draws a
+// dot (so that the limits are worked out for the state as it is), then changes the state or the
+// call in one way, and the next dot must be the plain form's. A dot drawn with the old limits
+// would land elsewhere, or not at all, in every step.
+TEST_F(PointsTest, OneDotLimitsFollowEveryChangeOfTheirState) {
+    const FarPtr other{0x0010, 0x5000};      // another segment, same offset
+    const FarPtr wrapping{0xFFFE, list.seg}; // the four bytes wrap in the segment
+    far_write16(platform, other, 200), far_write16(platform, far_add(other, 2), 120);
+    far_write16(platform, wrapping, 300), far_write16(platform, {0x0000, list.seg}, 140);
+    struct Step {
+        const char* what;
+        void (*change)(DriverState&);
+        FarPtr at{0x0010, 0x3000}; // list
+    };
+    const Step steps[] = {
+        {"set_clip_window", [](DriverState& s) { set_clip_window(s, 0, 0, 99, 399); }},
+        {"set_clip_window back", [](DriverState& s) { set_clip_window(s, 0, 0, 639, 399); }},
+        {"set_origin", [](DriverState& s) { set_origin(s, 7, 3); }},
+        {"set_origin off the screen", [](DriverState& s) { set_origin(s, 600, 0); }},
+        {"set_origin back", [](DriverState& s) { set_origin(s, 0, 0); }},
+        {"zoom 2", [](DriverState& s) { ASSERT_TRUE(use_zoom(s, 2)); }},
+        {"set_zoom 1", [](DriverState& s) { set_zoom(s, 1); }},
+        {"restore_draw_state",
+         [](DriverState& s) {
+             set_clip_window(s, 50, 20, 639, 399), set_origin(s, 5, 9), save_draw_state(s);
+             set_clip_window(s, 0, 0, 639, 399), set_origin(s, 0, 0);
+             plot_points(s, 1, {0x0010, 0x3000}); // the limits of this state, then the snapshot's
+             restore_draw_state(s);
+         }},
+        {"ClipWindow written", [](DriverState& s) { s.ClipWindow.xmin = 90; }},
+        {"ClipWindow inverted",
+         [](DriverState& s) {
+             s.ClipWindow = {200, 0, 0, 399};
+         }},
+        {"ClipWindow back",
+         [](DriverState& s) {
+             s.ClipWindow = {0, 0, 639, 399};
+         }},
+        {"Origin written", [](DriverState& s) { s.Origin.y = -2; }},
+        {"Origin back",
+         [](DriverState& s) {
+             s.Origin = {0, 0};
+         }},
+        {"ZoomFactor written", [](DriverState& s) { s.ZoomFactor = 2; }},
+        {"ZoomFactor back", [](DriverState& s) { s.ZoomFactor = 1; }},
+        {"a window whose pixels wrap onto the screen twice",
+         [](DriverState& s) {
+             s.ClipWindow = {-32768, 0, 32767, 399}, s.Origin = {1, 0};
+         }},
+        {"window and Origin back",
+         [](DriverState& s) {
+             s.ClipWindow = {0, 0, 639, 399}, s.Origin = {};
+         }},
+        {"another segment", [](DriverState&) {}, other},
+        {"an offset whose bytes wrap", [](DriverState&) {}, wrapping},
+    };
+    st.ClipWindow = {0, 0, 639, 399};
+    set_planes(3);
+    for (bool xor_mode : {false, true}) {
+        set_mode(xor_mode);
+        for (const Step& step : steps) {
+            put_list({{100, 50}});
+            plot_points(st, 1, list); // the limits of the state before the step
+            step.change(st);
+            expect_plain_form(1, step.at, step.what);
+        }
+    }
+}
+
 // Counts above the 8190 pairs a list may hold are cut to 8190: the list is read no further, the
 // call ends, and nothing outside the plane bytes is written. Here a list of 9000 non-zero pairs
 // sits in its segment; the dots of pairs 8190 and on would fall on row 99.

@@ -67,6 +67,68 @@ struct ScreenAreaSave {
 
 struct Writers; // the mode-following writers; see raster/writers.h
 
+#if !defined(PC98_SMALL_CODE)
+// The native build's one-dot calls (plot_points of one point, raster/pixel.cpp): the host points
+// whose dot lands, as one rectangle in host coordinates, with the bit index of its first pixel.
+// They follow from the ClipWindow, the Origin, ZoomFactor 1 and the segment of the points, and
+// are kept with the key they were worked out from: a call uses them only when its state and
+// segment give the same key, so a window, Origin or zoom written by any means (an entry, a
+// restored snapshot, a direct write) is never drawn with stale limits.
+struct DotLimits {
+    // [xmin ymin xmax ymax Origin.x Origin.y ZoomFactor segment], as the call assembles them.
+    alignas(16) uint16_t key[8] = {};
+    // The rectangle: a point (x, y) lands when x - lo[0] <= extent[0] and y - lo[1] <= extent[1]
+    // (16-bit differences, unsigned). Word 2 is the check of the points' offset: the four bytes
+    // lie in one run of their segment when offset - lo[2] <= extent[2].
+    alignas(16) int16_t lo[8] = {};
+    alignas(16) uint16_t extent[8] = {};
+    uint32_t first_bit = 0;    // the bit index (column + 640 row) of the pixel of (lo[0], lo[1])
+    uint32_t segment_base = 0; // the segment's first byte in the megabyte: segment x 16
+};
+
+// The host coordinates of one axis whose dot lands (from wmin to wmax, mapped by o to a pixel
+// below `pixels`): from lo to lo + extent, the first one's pixel `pixel`; `one_run` is false when
+// they are none, or two runs (a window so wide that its mapped offsets wrap past 65535 onto the
+// screen again).
+struct DotAxis {
+    bool one_run = false;
+    int16_t lo = 0;
+    uint16_t extent = 0, pixel = 0;
+};
+constexpr DotAxis dot_axis(int16_t wmin, int16_t wmax, int16_t o, uint16_t pixels) {
+    if (wmin > wmax) return {}; // an inverted window admits no point
+    // The offsets u = x - wmin of the window run from 0 to width; u's pixel is u + o in 16 bits,
+    // which is below `pixels` for u from a = -o on, through a + pixels - 1 (taken past 65535,
+    // the run wraps to 0).
+    const uint32_t width = uint32_t(int32_t(wmax) - wmin), a = uint16_t(0u - uint16_t(o));
+    uint32_t first = a, last = a + pixels - 1;
+    if (last > 0xFFFFu) {
+        if (width >= a) return {}; // both the run's end and its start lie in the window
+        first = 0, last -= 0x10000u;
+    }
+    if (first > width) return {};
+    if (last > width) last = width;
+    return {true, int16_t(wmin + int32_t(first)), uint16_t(last - first),
+            uint16_t(first + uint16_t(o))};
+}
+
+// The limits of a one-dot call for the window w, the Origin o and the points' segment at zoom
+// factor 1; false (and `to` untouched) when they are not one rectangle or the segment lies where
+// a run may wrap the megabyte (F000 and up).
+constexpr bool make_dot_limits(DotLimits& to, Window16 w, Point16 o, uint16_t segment) {
+    const DotAxis x = dot_axis(w.xmin, w.xmax, o.x, ScreenWidth);
+    const DotAxis y = dot_axis(w.ymin, w.ymax, o.y, ScreenHeight);
+    if (!x.one_run || !y.one_run || segment >= 0xF000u) return false;
+    to = DotLimits{{uint16_t(w.xmin), uint16_t(w.ymin), uint16_t(w.xmax), uint16_t(w.ymax),
+                    uint16_t(o.x), uint16_t(o.y), 1, segment},
+                   {x.lo, y.lo, 0, 0, 0, 0, 0, 0},
+                   {x.extent, y.extent, 0xFFFC, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+                   uint32_t(x.pixel) + uint32_t(ScreenWidth) * y.pixel,
+                   uint32_t(segment) << 4};
+    return true;
+}
+#endif
+
 // The writer tables of the two write modes (state/write_mode.cpp).
 extern const Writers kOrWriters;
 extern const Writers kXorWriters;
@@ -115,8 +177,21 @@ struct DriverState {
     Platform* platform = nullptr;
     uint16_t code_segment = 0; // where the image was loaded
     uint16_t data_segment = 0; // the driver's own data segment within the image
+#if !defined(PC98_SMALL_CODE)
+    // Worked out for the state as constructed and segment 0 (the one-dot calls keep it).
+    DotLimits dot_limits = initial_dot_limits(ClipWindow, Origin);
+#endif
 
     explicit constexpr DriverState(Platform* p = nullptr) : platform(p) {}
+
+  private:
+#if !defined(PC98_SMALL_CODE)
+    static constexpr DotLimits initial_dot_limits(Window16 w, Point16 o) {
+        DotLimits d;
+        make_dot_limits(d, w, o, 0);
+        return d;
+    }
+#endif
 };
 
 // Sets WriteMode and the writers that follow it, together (state/write_mode.cpp).
