@@ -16,6 +16,11 @@ struct Segment {
 // Region code of a point: 8 below ymax (y > ymax), 4 above ymin, 2 right of xmax, 1 left of xmin.
 uint8_t outcode(const Window16& w, int16_t x, int16_t y);
 
+// True when (x, y) lies in w: its region code is 0.
+inline bool contains(const Window16& w, int16_t x, int16_t y) {
+    return x >= w.xmin && x <= w.xmax && y >= w.ymin && y <= w.ymax;
+}
+
 // Clips s into w. Returns false when the line is rejected; otherwise both ends of s are inside
 // w, end 1 first clipped when both were outside. An inverted window rejects every line.
 bool clip_segment(const Window16& w, Segment& s);

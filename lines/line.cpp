@@ -18,13 +18,18 @@ void line_rel(DriverState& st, int16_t dx, int16_t dy) {
     // An inverted window admits no point. The fast paths below would otherwise let through a
     // line whose clamped ends are out of order.
     if (w.xmin > w.xmax || w.ymin > w.ymax) return;
-    // Axis-parallel lines clip by comparison and clamping alone.
+    // Axis-parallel lines clip by comparison and clamping alone. A line inside the window is kept
+    // as it is: natively, with the fast paths on, it skips the clipping loop (the 16-bit image,
+    // where code size counts more, takes the loop's first round).
     using lines::detail::clip_run;
+    using lines::detail::contains;
     if (dx == 0) {
         if (!clip_run(s.x1, w.xmin, w.xmax, s.y1, s.y2, w.ymin, w.ymax)) return;
     } else if (dy == 0) {
         if (!clip_run(s.y1, w.ymin, w.ymax, s.x1, s.x2, w.xmin, w.xmax)) return;
-    } else if (!lines::detail::clip_segment(w, s)) {
+    } else if (!(!kOneWriterBody && fast_paths() && contains(w, s.x1, s.y1) &&
+                 contains(w, s.x2, s.y2)) &&
+               !lines::detail::clip_segment(w, s)) {
         return;
     }
 

@@ -8,6 +8,7 @@
 #include "pc98gfx/entries.h"
 #include "raster_reference.h"
 #include "raster_zoom_support.h"
+#include "support/plain_paths.h"
 
 namespace pc98::testing {
 namespace {
@@ -151,6 +152,31 @@ TEST_F(LineTest, InvertedWindowDrawsNothing) {
             << w.xmin << "," << w.ymin << "," << w.xmax << "," << w.ymax;
         EXPECT_EQ(st.CurrentPosition, (Point16{99, 99}));
     }
+}
+
+// Lines between every two of the points on, just inside and just outside each edge of the window
+// (and well inside and outside it), with the fast paths (a line inside the window skips the
+// clipping loop) and then in the plain form, in XOR mode: the two leave the planes as they were
+// only if they draw the same pixels.
+TEST_F(LineTest, EndsAtTheWindowsEdgesAsThePlainForm) {
+    st.ClipWindow = {100, 50, 499, 349};
+    st.Origin = {20, 10};
+    set_mode(true);
+    const int16_t xs[] = {-5, 99, 100, 101, 300, 498, 499, 500, 700};
+    const int16_t ys[] = {-5, 49, 50, 51, 200, 348, 349, 350, 500};
+    for (int16_t x1 : xs)
+        for (int16_t y1 : ys)
+            for (int16_t x2 : xs)
+                for (int16_t y2 : ys) {
+                    set_planes(uint8_t(1 + (x1 + y2) % 7));
+                    line_abs(st, x1, y1, x2, y2);
+                    {
+                        PlainPaths plain;
+                        line_abs(st, x1, y1, x2, y2);
+                    }
+                    ASSERT_EQ(difference(), "")
+                        << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")";
+                }
 }
 
 // Whatever the ends, including ends more than 32767 apart whose differences wrap and whose
