@@ -254,10 +254,18 @@ void y_major_line(const Planes planes, int32_t x1, int32_t y1, int32_t dx, int32
     const uint64_t down = uint64_t(kScreenColumns) << kFixedBits;
     uint64_t p = sx > 0 ? start + lead : start + (kFixedOne - 1) - lead;
     const uint64_t step = sx > 0 ? down + turn : down - turn;
-    for (int32_t n = dy; n >= 0; --n, p += step) {
-        const uint32_t at = uint32_t(p >> kFixedBits);
+    auto plot = [&](uint64_t q) {
+        const uint32_t at = uint32_t(q >> kFixedBits);
         planes.put(at >> 3, SingleBitMask[at & 7]);
+    };
+    // Two pixels a turn (dy + 1 >= 3 in all), the last one alone when their count is odd.
+    const uint64_t two = 2 * step;
+    int32_t n = (dy + 1) / 2;
+    for (; n != 0; --n, p += two) {
+        plot(p);
+        plot(p + step);
     }
+    if (dy % 2 == 0) plot(p);
 }
 #endif
 
