@@ -183,18 +183,22 @@ constexpr std::array<uint64_t, 64> run_masks(bool from) {
     return t;
 }
 constexpr std::array<uint64_t, 64> kRunFrom = run_masks(true), kRunTo = run_masks(false);
-// The longest run combined as one word: a run may start at bit 7 of its first byte.
+// The longest run combined as one word: a run may start at bit 7 of its first byte. The last
+// word of a row starts at byte kLastWordByte.
 constexpr int32_t kLongestWordRun = 64 - 7;
+constexpr uint32_t kLastWordByte = kRowBytes - 8;
 
 // x-major Bresenham, x1 < x2, dx > dy >= 1, sy = +1 or -1, drawn from step `from.k` (in row
 // from.row) to the step of column `last` (in row last_row): every pixel of these steps must lie
 // on the screen, so at most 400 rows are drawn. Row from.row + j < last_row ends at step
 // from.q + floor((from.remainder + 2dx j) / 2dy) (numerator below 2^27 for dx < 2^16), its last
 // column the integer part of a fixed-point value that grows by 2dx M a row. A run is at most
-// dx / dy + 1 pixels long. With kLongRuns false (at most kLongestWordRun pixels) each run is one
-// mask of a 64-bit word from the byte of its first pixel on (moved left to stay in the row),
-// combined into every plane; longer runs are written as spans.
-template <bool kLongRuns, class Planes>
+// dx / dy + 1 pixels long. Runs of at most kLongestWordRun pixels are each one mask of a 64-bit
+// word from the byte of its first pixel on, combined into every plane; the word is moved left to
+// stay in the row where it would reach past its end, which only a line that ends in the row's
+// last 8 bytes needs to test (RunForm::kWordsToTheEdge). Longer runs are written as spans.
+enum class RunForm { kWords, kWordsToTheEdge, kSpans };
+template <RunForm kForm, class Planes>
 void x_major_rows(const Planes planes, int32_t x1, int32_t y1, int32_t last, int32_t last_row,
                   int32_t dx, int32_t dy, int32_t sy, XMajorFrom from) {
     using C = FollowMode<typename Planes::Op>;
@@ -205,24 +209,31 @@ void x_major_rows(const Planes planes, int32_t x1, int32_t y1, int32_t last, int
     const uint32_t row_step = uint32_t(sy * kRowBytes);
     uint32_t first = uint32_t(x1 + from.k); // the first pixel of the current row's run
     auto run = [&](uint32_t last_x) {
-        if constexpr (kLongRuns) {
+        if constexpr (kForm == RunForm::kSpans) {
             for (unsigned k = 0; k < planes.size(); ++k)
                 detail::span_bytes<C>(planes.base[k] + row, first, last_x);
         } else {
             uint32_t byte = first >> 3;
-            if (byte > kRowBytes - 8) byte = kRowBytes - 8;
+            if (kForm == RunForm::kWordsToTheEdge && byte > kLastWordByte) byte = kLastWordByte;
             const uint64_t mask = kRunFrom[first - 8 * byte] & kRunTo[last_x - 8 * byte];
             for (unsigned k = 0; k < planes.size(); ++k)
                 detail::combine_word<C>(planes.base[k] + row + byte, mask);
         }
     };
-    for (int32_t r = from.row; r < last_row; ++r) {
+    auto next_row = [&] {
         const uint32_t last_x = uint32_t(end >> kFixedBits);
         run(last_x);
         first = last_x + 1;
         row += row_step;
         end += step;
+    };
+    // Two rows a turn, then the row left over when their count is odd, then row last_row.
+    int32_t n = last_row - from.row;
+    for (; n >= 2; n -= 2) {
+        next_row();
+        next_row();
     }
+    if (n != 0) next_row();
     run(uint32_t(last));
 }
 
@@ -232,9 +243,12 @@ void x_major_runs(DriverState& st, uint8_t select, int32_t x1, int32_t y1, int32
                   int32_t last_row, int32_t dx, int32_t dy, int32_t sy, XMajorFrom from) {
     detail::with_planes<Op>(st, select, [&](const auto& planes) {
         if (dx / dy + 1 > kLongestWordRun)
-            x_major_rows<true>(planes, x1, y1, last, last_row, dx, dy, sy, from);
+            x_major_rows<RunForm::kSpans>(planes, x1, y1, last, last_row, dx, dy, sy, from);
+        else if (uint32_t(last) >> 3 > kLastWordByte)
+            x_major_rows<RunForm::kWordsToTheEdge>(planes, x1, y1, last, last_row, dx, dy, sy,
+                                                   from);
         else
-            x_major_rows<false>(planes, x1, y1, last, last_row, dx, dy, sy, from);
+            x_major_rows<RunForm::kWords>(planes, x1, y1, last, last_row, dx, dy, sy, from);
     });
 }
 
