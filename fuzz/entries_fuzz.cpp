@@ -358,9 +358,9 @@ class SeedWriter {
         return 3;
     }
     void call(const host::Script& script, const host::Call& c) {
-        const uint32_t* a = script.args.data() + c.first_arg;
+        const auto a = [&](unsigned k) { return script.arg(c, k); };
         if (c.entry == host::kInitDriver) {
-            init_driver(uint16_t(a[0]), c.arg_count > 1 ? uint16_t(a[1]) : 0);
+            init_driver(uint16_t(a(0)), c.arg_count > 1 ? uint16_t(a(1)) : 0);
             return;
         }
         b_->push_back(uint8_t(c.entry));
@@ -368,12 +368,12 @@ class SeedWriter {
         const uint8_t zeros[16] = {};
         for (unsigned k = 0; k < c.arg_count; ++k) {
             if (kinds[k] == 'd') {
-                const host::DataSpan& d = script.spans[a[k]];
+                const host::DataSpan& d = script.spans[a(k)];
                 area(script.bytes(d), d.size);
             } else if (kinds[k] == 'o') {
                 area(zeros, sizeof zeros);
             } else {
-                word(uint16_t(a[k]));
+                word(uint16_t(a(k)));
             }
         }
     }

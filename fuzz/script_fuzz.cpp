@@ -32,12 +32,16 @@ void check_accepted(const host::Script& s) {
                     kEntryInfo[c.entry].name);
         if (c.entry == host::kInitDriver && (c.arg_count < 1 || c.arg_count > 2))
             finding("parser: init_driver with " + std::to_string(c.arg_count) + " arguments");
-        if (size_t(c.first_arg) + c.arg_count > s.args.size()) finding("parser: argument index");
+        size_t block_words = 0; // two for each far pointer, one for each other argument
+        for (char kind : host::call_kinds(c))
+            block_words += kind == 'd' || kind == 'o' ? 2 : 1;
+        if (c.words != block_words || size_t(c.first_word) + c.words > s.words.size())
+            finding("parser: argument block");
         if (c.line == 0) finding("parser: line 0");
         if (c.entry == host::kInitDriver) continue;
         const char* kinds = kEntryInfo[c.entry].kinds;
         for (size_t k = 0; k < want; ++k)
-            if (kinds[k] == 'd' && s.args[c.first_arg + k] >= s.spans.size())
+            if (kinds[k] == 'd' && s.arg(c, k) >= s.spans.size())
                 finding("parser: data span index");
     }
     for (const host::DataSpan& d : s.spans)

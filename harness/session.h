@@ -11,6 +11,7 @@
 // Calling the driver, from the lowest level up:
 //   push(word), push(FarPtr)         push arguments on the host stack (a far pointer as its
 //                                    segment word, then its offset word)
+//   push_block(words, n)             a call's arguments at once, as they lie once pushed
 //   far_call(segment, offset)        far call with the arguments already pushed; the driver pops
 //                                    them. Refused (nothing changes) for anything but offset 0 or
 //                                    an EntryTable offset of the driver's code segment.
@@ -79,6 +80,17 @@ class FarCallEngine {
     // Copies the driver's state out of the machine's memory into st.
     virtual void read_state(uint16_t cs, DriverState& st) const = 0;
 };
+
+// The n words at `from` stored at `to` as the machine's memory holds words: low byte first. `from`
+// may be null when n is 0.
+inline void store_words(uint8_t* to, const uint16_t* from, size_t n) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (n != 0) std::memcpy(to, from, 2 * n);
+#else
+    for (size_t i = 0; i < n; ++i)
+        to[2 * i] = uint8_t(from[i]), to[2 * i + 1] = uint8_t(from[i] >> 8);
+#endif
+}
 
 struct SessionOptions {
     uint16_t host_stack_paragraphs = 0x100; // 4 KiB of host stack, at the start of the host block
@@ -188,29 +200,18 @@ class Session {
         m[lo] = uint8_t(word);
         m[hi] = uint8_t(word >> 8);
     }
-    // Pushes the low words of v[0] .. v[n - 1], v[0] first, as push does one by one.
-    template <class T> void push_words(const T* v, size_t n) {
-        uint16_t sp = sp_;
-        const uint16_t seg = host_segment_;
-        uint8_t* m = machine_.memory();
+    // Puts the n words of `block` below SP as a call's pushed arguments lie: block[0] at the new
+    // SP, block[n - 1] highest, as pushes of block[n - 1] down to block[0] one by one would.
+    // `block` may be null when n is 0.
+    void push_block(const uint16_t* block, size_t n) {
         const uint32_t bytes = uint32_t(2 * n);
-        if (sp >= bytes && sp <= flat_stack_end_) [[likely]] { // no wrap: one run
-            sp = uint16_t(sp - bytes);
-            uint8_t* at = stack_ + sp + bytes;
-            for (size_t i = 0; i < n; ++i, at -= 2) {
-                const uint8_t word[2] = {uint8_t(v[i]), uint8_t(v[i] >> 8)};
-                std::memcpy(at - 2, word, 2);
-            }
-            sp_ = sp;
+        if (sp_ >= bytes && sp_ <= flat_stack_end_) [[likely]] { // no wrap: one copy
+            sp_ = uint16_t(sp_ - bytes);
+            store_words(stack_ + sp_, block, n);
             return;
         }
-        for (size_t i = 0; i < n; ++i) {
-            sp = uint16_t(sp - 2);
-            const uint32_t lo = linear({sp, seg}), hi = linear({uint16_t(sp + 1), seg});
-            m[lo] = uint8_t(v[i]);
-            m[hi] = uint8_t(v[i] >> 8);
-        }
-        sp_ = sp;
+        for (size_t i = n; i-- > 0;)
+            push(block[i]);
     }
     void push(FarPtr p); // segment word, then offset word
     uint16_t ss() const { return host_segment_; }

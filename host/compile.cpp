@@ -38,7 +38,7 @@ bool compile_fits(const Script& script, ParseError& err) {
         const char* kinds = kEntryInfo[c.entry].kinds;
         for (unsigned k = 0; k < c.arg_count; ++k) {
             if (kinds[k] != 'd') continue;
-            const DataSpan& s = script.spans[script.args[c.first_arg + k]];
+            const DataSpan& s = script.spans[script.arg(c, k)];
             if (s.size > 0xFFFF) {
                 err.line = c.line;
                 err.column = 1;
@@ -66,20 +66,20 @@ std::vector<uint8_t> compile_calls(const Script& script) {
         ++count;
     }
     for (const Call& c : script.calls) {
-        const uint32_t* args = script.args.data() + c.first_arg;
+        const auto args = [&](unsigned k) { return script.arg(c, k); };
         if (c.entry == kInitDriver) {
             put8(b, kCompiledInitDriver);
             put8(b, 1);
             put8(b, uint8_t(CompiledArg::HostBlock));
-            put16(b, args[0]);
-            put16(b, c.arg_count > 1 ? args[1] : 0);
+            put16(b, args(0));
+            put16(b, c.arg_count > 1 ? args(1) : 0);
         } else {
             const char* kinds = kEntryInfo[c.entry].kinds;
             put8(b, uint32_t(c.entry));
             put8(b, c.arg_count);
             for (unsigned k = 0; k < c.arg_count; ++k) {
                 if (kinds[k] == 'd') {
-                    const DataSpan& s = script.spans[args[k]];
+                    const DataSpan& s = script.spans[args(k)];
                     put8(b, uint8_t(CompiledArg::Data));
                     put16(b, s.size);
                     b.insert(b.end(), script.bytes(s), script.bytes(s) + s.size);
@@ -87,7 +87,7 @@ std::vector<uint8_t> compile_calls(const Script& script) {
                     put8(b, uint8_t(CompiledArg::Out));
                 } else {
                     put8(b, uint8_t(CompiledArg::Word));
-                    put16(b, args[k]);
+                    put16(b, args(k));
                 }
             }
         }

@@ -2,6 +2,7 @@
 // onto the host stack and far-called through the EntryTable offsets.
 #include "host/runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -38,6 +39,12 @@ void append_far(std::string& s, FarPtr p) {
     append_hex4(s, p.off);
 }
 
+// The most words of an argument block: the stack bytes of the entry with the most.
+#define PC98_ARG_BYTES(num, name, bytes, ...) bytes,
+constexpr uint8_t kArgBytes[] = {PC98_ENTRY_LIST(PC98_ARG_BYTES)};
+#undef PC98_ARG_BYTES
+constexpr unsigned kMostWords = *std::max_element(std::begin(kArgBytes), std::end(kArgBytes)) / 2;
+
 // How the runner reads back an `@` argument, by the size of its area in the entry's contract.
 enum class OutKind : uint8_t { Word, Byte, Band };
 
@@ -55,6 +62,7 @@ struct EntryPlan {
     bool pointers = false; // a data literal or an `@` argument: host areas to set up
     std::string_view arg_names[9];
     OutKind out[9] = {};
+    uint8_t at[9] = {}; // where each argument's first word lies in the call's block
 };
 
 struct Plans {
@@ -74,6 +82,7 @@ struct Plans {
                 p.arg_names[k] = names.substr(0, sp);
                 if (info.kinds[k] == 'o' && outs < 2)
                     p.out[k] = out_kind(info.contract.out_masks[outs++]);
+                p.at[k] = uint8_t(block_word(info.kinds, unsigned(k)));
                 names = sp == std::string_view::npos ? std::string_view{} : names.substr(sp + 1);
             }
         }
@@ -115,8 +124,8 @@ class Runner {
 
   private:
     void init_driver(const Call& c) {
-        const uint32_t* a = &script_.args[c.first_arg];
-        handshake(uint16_t(a[0]), c.arg_count > 1 ? uint16_t(a[1]) : 0, &c);
+        handshake(uint16_t(script_.arg(c, 0)), c.arg_count > 1 ? uint16_t(script_.arg(c, 1)) : 0,
+                  &c);
     }
 
     // init_driver through offset 0 with a fresh HostBlock; the EntryTable far pointer it leaves
@@ -160,13 +169,13 @@ class Runner {
 
     void entry_call(const Call& c) {
         const EntryPlan& p = plans().e[c.entry];
-        const uint32_t* a = script_.args.data() + c.first_arg; // past the end when no arguments
+        const uint16_t* block = script_.block(c); // past the end when no arguments
         const uint16_t sp = s_.sp();
         const size_t mark = s_.host_mark();
-        if (!p.pointers) // words only, the common call: straight onto the stack
-            s_.push_words(a, c.arg_count);
+        if (!p.pointers) // words only, the common call: the block onto the stack at once
+            s_.push_block(block, c.words);
         else
-            push_with_areas(p, c, a);
+            push_with_areas(p, c, block);
         sim::CallResult r = s_.far_call(code_segment_, offsets_[c.entry]);
         if (r.ok && s_.sp() != sp)
             r.fail("the driver left the stack off by " +
@@ -180,26 +189,27 @@ class Runner {
     }
 
     // The arguments of a call with data literals or `@` pointers: each literal copied to a host
-    // area of its own, each `@` a zero-filled area, their far pointers pushed.
-    void push_with_areas(const EntryPlan& p, const Call& c, const uint32_t* a) {
+    // area of its own, each `@` a zero-filled area, in argument order; the block with their far
+    // pointers in place of the span indexes and zeros pushed at once.
+    void push_with_areas(const EntryPlan& p, const Call& c, const uint16_t* block) {
+        uint16_t frame[kMostWords];
+        std::copy(block, block + c.words, frame);
         for (unsigned k = 0; k < c.arg_count; ++k) {
-            switch (p.kinds[k]) {
-            case 'd': {
-                const DataSpan& span = script_.spans[a[k]];
-                FarPtr at = s_.host_alloc(span.size);
-                s_.machine().write_bytes(linear(at), script_.bytes(span), span.size);
-                s_.push(at);
-                break;
+            uint16_t* const at = frame + p.at[k];
+            FarPtr area;
+            if (p.kinds[k] == 'd') {
+                const DataSpan& span = script_.spans[at[0] | uint32_t(at[1]) << 16];
+                area = s_.host_alloc(span.size);
+                s_.machine().write_bytes(linear(area), script_.bytes(span), span.size);
+            } else if (p.kinds[k] == 'o') {
+                area = out_at_[k] = s_.host_alloc(kOutAreaBytes); // zero-filled
+            } else {
+                continue;
             }
-            case 'o':
-                out_at_[k] = s_.host_alloc(kOutAreaBytes); // zero-filled
-                s_.push(out_at_[k]);
-                break;
-            default:
-                s_.push(uint16_t(a[k]));
-                break;
-            }
+            at[0] = area.off;
+            at[1] = area.seg;
         }
+        s_.push_block(frame, c.words);
     }
 
     void result_line(const EntryPlan& p, const sim::CallResult& r, const Call& c) {

@@ -240,12 +240,36 @@ constexpr bool kIntegersOnly[] = {
 #undef PC98_ENTRY_INTEGERS
 };
 
-// The common line read in one pass over the text, its values kept in registers: an entry whose
+static_assert(kMostArgs >= 2, "room for init_driver's TAG and COUNT");
+
+constexpr bool is_far(char kind) {
+    return kind == 'd' || kind == 'o';
+}
+
+// Appends a call and its argument block: `values` holds the arguments in call order (integers'
+// words, data literals' DataSpan indexes, 0 for `@`), laid out in the block from the last one up.
+void append_call(Script& out, int entry, std::string_view kinds, const uint32_t* values,
+                 uint32_t lineno) {
+    Call call;
+    call.entry = int16_t(entry);
+    call.arg_count = uint8_t(kinds.size());
+    call.first_word = uint32_t(out.words.size());
+    call.line = lineno;
+    for (size_t k = kinds.size(); k-- > 0;) {
+        out.words.push_back(uint16_t(values[k]));
+        if (is_far(kinds[k])) out.words.push_back(uint16_t(values[k] >> 16));
+    }
+    call.words = uint8_t(out.words.size() - call.first_word);
+    out.calls.push_back(call);
+}
+
+// The common line read in one pass over the text: an entry whose
 // arguments are all integers, each in the short decimal form (an optional '-', at most five
 // digits, in range, ended by a blank, '#' or the end), one or more blanks before each, nothing but
-// blanks or a comment after the last. Appends the call and returns true. Any other line, and any
-// fault, returns false with nothing appended: LineParser then reads the line from its start,
-// with the same result for the lines taken here and its messages for the rest.
+// blanks or a comment after the last. Each value goes to its place in the call's block as it is
+// read; the block is appended once the whole line is read. Appends the call and returns true. Any
+// other line, and any fault, returns false with nothing appended: LineParser then reads the line
+// from its start, with the same result for the lines taken here and its messages for the rest.
 bool quick_line(std::string_view text, uint32_t lineno, Script& out) {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -259,7 +283,8 @@ bool quick_line(std::string_view text, uint32_t lineno, Script& out) {
     const int entry = entry_by_key(key_at(name, length), length);
     if (entry < 0 || !kIntegersOnly[entry]) return false; // init_driver or no entry as well
     const unsigned n = kArgCount[entry];
-    uint32_t values[kMostArgs];
+    uint16_t block[kMostArgs];
+    uint16_t* slot = block + n; // past the first argument's word, the highest
     for (unsigned k = 0; k < n; ++k) {
         if (p == end || !is_blank(*p)) return false;
         do
@@ -274,7 +299,7 @@ bool quick_line(std::string_view text, uint32_t lineno, Script& out) {
         if (p == first || p - first > 5 || (p < end && !ends_token_byte(*p)) ||
             v > (neg ? 32768u : 65535u))
             return false;
-        values[k] = uint16_t(neg ? 0x10000u - v : v);
+        *--slot = uint16_t(neg ? 0x10000u - v : v);
     }
     while (p < end && is_blank(*p))
         ++p;
@@ -282,9 +307,11 @@ bool quick_line(std::string_view text, uint32_t lineno, Script& out) {
     Call call;
     call.entry = int16_t(entry);
     call.arg_count = uint8_t(n);
-    call.first_arg = uint32_t(out.args.size());
+    call.words = uint8_t(n);
+    call.first_word = uint32_t(out.words.size());
     call.line = lineno;
-    out.args.insert(out.args.end(), values, values + n);
+    for (unsigned k = 0; k < n; ++k)
+        out.words.push_back(block[k]);
     out.calls.push_back(call);
     return true;
 }
@@ -348,16 +375,16 @@ class LineParser {
             return fail(name_start, "unknown entry " + quoted(name) + ": expected one of the " +
                                         std::to_string(kEntryCount) +
                                         " entry names or init_driver" + suggestion(name));
-        Call call;
-        call.entry = int16_t(entry);
-        call.first_arg = uint32_t(out_.args.size());
-        call.line = lineno_;
+        std::string_view kinds;
         if (entry == kInitDriver) {
-            if (!init_driver_args(call)) return false;
-        } else if (!entry_args(kEntryInfo[entry], call)) {
+            if (!init_driver_args()) return false;
+            kinds = std::string_view("ww").substr(0, count_);
+        } else if (!entry_args(kEntryInfo[entry])) {
             return false;
+        } else {
+            kinds = kEntryInfo[entry].kinds;
         }
-        out_.calls.push_back(call);
+        append_call(out_, entry, kinds, values_, lineno_);
         return true;
     }
 
@@ -412,7 +439,10 @@ class LineParser {
         return s + ")";
     }
 
-    bool entry_args(const EntryInfo& e, Call& call) {
+    // The arguments in call order, laid out in the call's block once the line is read whole.
+    void push_arg(uint32_t v) { values_[count_++] = v; }
+
+    bool entry_args(const EntryInfo& e) {
         const unsigned n = kArgCount[e.number];
         for (unsigned k = 0; k < n; ++k) {
             // What argument k is, for a message; built only on a fault.
@@ -436,7 +466,7 @@ class LineParser {
                 if (!ends_token(pos_ + 1))
                     return fail(pos_, "expected " + what() + ", found " + quoted(token_here()));
                 ++pos_;
-                out_.args.push_back(0);
+                push_arg(0);
                 break;
             default:
                 if (c != TokenClass::Integer) break;
@@ -448,11 +478,10 @@ class LineParser {
         }
         if (!at_end())
             return fail(pos_, "too many arguments: expected the end of the line; " + signature(e));
-        call.arg_count = uint8_t(n);
         return true;
     }
 
-    bool init_driver_args(Call& call) {
+    bool init_driver_args() {
         static constexpr const char* kSig = "init_driver takes TAG, or TAG and COUNT";
         unsigned n = 0;
         while (!at_end()) {
@@ -469,7 +498,6 @@ class LineParser {
         if (n == 0)
             return fail_at_end(std::string("missing argument: expected an integer for TAG; ") +
                                kSig);
-        call.arg_count = uint8_t(n);
         return true;
     }
 
@@ -505,7 +533,7 @@ class LineParser {
         uint16_t fast = 0;
         if (short_decimal(pos_, 0, end, fast)) {
             pos_ = end;
-            out_.args.push_back(fast);
+            push_arg(fast);
             return true;
         }
         size_t start = pos_;
@@ -521,7 +549,7 @@ class LineParser {
         case IntFault::None:
             break;
         }
-        out_.args.push_back(v);
+        push_arg(v);
         return true;
     }
 
@@ -554,7 +582,7 @@ class LineParser {
         if (!ends_token(pos_))
             return fail(pos_, "expected a blank after the literal, found " +
                                   quoted(line_.substr(pos_, 1)));
-        out_.args.push_back(uint32_t(out_.spans.size()));
+        push_arg(uint32_t(out_.spans.size()));
         out_.spans.push_back({offset, size});
         return true;
     }
@@ -686,6 +714,8 @@ class LineParser {
     size_t pos_ = 0;
     Script& out_;
     ParseError& err_;
+    uint32_t values_[kMostArgs] = {};
+    unsigned count_ = 0;
 };
 
 } // namespace
@@ -718,6 +748,24 @@ std::string quoted(std::string_view s, size_t shown) {
     if (s.size() > shown) r += "...";
     r += '\'';
     return r;
+}
+
+std::string_view call_kinds(const Call& c) {
+    if (c.entry == kInitDriver) return std::string_view("ww").substr(0, c.arg_count);
+    return kEntryInfo[c.entry].kinds;
+}
+
+unsigned block_word(std::string_view kinds, unsigned k) {
+    unsigned at = 0;
+    for (size_t j = k + 1; j < kinds.size(); ++j)
+        at += is_far(kinds[j]) ? 2 : 1;
+    return at;
+}
+
+uint32_t Script::arg(const Call& c, unsigned k) const {
+    const std::string_view kinds = call_kinds(c);
+    const uint16_t* w = block(c) + block_word(kinds, k);
+    return is_far(kinds[k]) ? w[0] | uint32_t(w[1]) << 16 : w[0];
 }
 
 const char* entry_name(int entry) {

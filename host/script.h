@@ -34,23 +34,39 @@ struct DataSpan {
     uint32_t size = 0;
 };
 
+// A call of the script. Its arguments lie in Script::words as one block, laid out as they lie on
+// the host stack once the host has pushed them (the first argument pushed first): from the lowest
+// address up, the last argument's words first and the first argument's last; a far pointer as its
+// offset word, then its segment word. The runner copies a call's block onto the stack at once.
 struct Call {
-    int16_t entry = 0;      // 0..kEntryCount - 1, or kInitDriver
-    uint8_t arg_count = 0;  // arguments given (for init_driver 1 or 2)
-    uint32_t first_arg = 0; // index of the first argument in Script::args
-    uint32_t line = 0;      // 1-based line of the script
+    int16_t entry = 0;       // 0..kEntryCount - 1, or kInitDriver
+    uint8_t arg_count = 0;   // arguments given (for init_driver 1 or 2)
+    uint8_t words = 0;       // words of the argument block
+    uint32_t first_word = 0; // index of the block's lowest word in Script::words
+    uint32_t line = 0;       // 1-based line of the script
 };
 
-// Argument slots, one per argument in call order: for an integer the word value (modulo 65536),
-// for a data literal the index of its DataSpan, for `@` 0.
+// The blocks hold an integer as its word (modulo 65536); a data literal as the index of its
+// DataSpan in the two words of its far pointer (low word first), and `@` as 0 there: the runner
+// writes the far pointer of the host area it sets up in their place. init_driver's TAG and COUNT
+// lie as two word arguments would.
 struct Script {
     std::vector<Call> calls;
-    std::vector<uint32_t> args;
+    std::vector<uint16_t> words;
     std::vector<DataSpan> spans;
     std::vector<uint8_t> data;
 
+    const uint16_t* block(const Call& c) const { return words.data() + c.first_word; }
+    // Argument k of call c (0: its first): an integer's word, a data literal's DataSpan index, or
+    // 0 for `@`.
+    uint32_t arg(const Call& c, unsigned k) const;
     const uint8_t* bytes(const DataSpan& s) const { return data.data() + s.offset; }
 };
+
+// The argument kinds of a call (kEntryInfo's letters; init_driver's are one 'w' per argument) and
+// where each argument's first word lies in its block: the words of the arguments after it.
+std::string_view call_kinds(const Call& c);
+unsigned block_word(std::string_view kinds, unsigned k);
 
 struct ParseError {
     uint32_t line = 0;

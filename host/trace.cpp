@@ -56,23 +56,23 @@ void Trace::after_call(const CallRecord& rec) {
     if (!c) {
         t += "init_driver TAG=0xA55A (the silent handshake)";
     } else if (c->entry == kInitDriver) {
-        const uint32_t* a = &script_.args[c->first_arg];
+        const auto a = [&](unsigned k) { return script_.arg(*c, k); };
         char tag[8];
-        std::snprintf(tag, sizeof tag, "0x%04X", unsigned(a[0]) & 0xFFFF);
+        std::snprintf(tag, sizeof tag, "0x%04X", unsigned(a(0)) & 0xFFFF);
         t += "init_driver TAG=";
         t += tag;
-        if (c->arg_count > 1) t += " COUNT=" + std::to_string(a[1] & 0xFFFF);
+        if (c->arg_count > 1) t += " COUNT=" + std::to_string(a(1) & 0xFFFF);
     } else {
         t += kEntryInfo[c->entry].name;
-        const uint32_t* a = script_.args.data() + c->first_arg; // past the end when none
+        const auto a = [&](unsigned k) { return script_.arg(*c, k); };
         for (unsigned k = 0; k < c->arg_count; ++k) {
             t += ' ';
             t += argument_name(c->entry, k);
             t += '=';
             const bool data = kEntryInfo[c->entry].kinds[k] == 'd';
-            const DataSpan* span = data ? &script_.spans[a[k]] : nullptr;
+            const DataSpan* span = data ? &script_.spans[a(k)] : nullptr;
             std::string v = data ? argument_text(c->entry, k, 0, script_.bytes(*span), span->size)
-                                 : argument_text(c->entry, k, uint16_t(a[k]), nullptr, 0);
+                                 : argument_text(c->entry, k, uint16_t(a(k)), nullptr, 0);
             if (v.size() > kTraceLiteralChars) v = "<" + std::to_string(span->size) + " bytes>";
             t += v;
         }

@@ -20,16 +20,16 @@ std::vector<uint8_t> stack_segment(const Session& s) {
     return s.read({0, s.ss()}, 0x10000);
 }
 
-TEST(SessionStack, WordsPushedAsOneRunLieAsPushedOneByOne) {
-    const uint32_t words[] = {0x1234, 0xFFFF8001, 0x00A5, 0x7E7E, 0xBEEF};
-    // An ordinary SP, the exact bottom, and SPs at which the run wraps to the segment's end.
+TEST(SessionStack, ABlockPushedAtOnceLiesAsItsWordsPushedOneByOne) {
+    const uint16_t block[] = {0x1234, 0x8001, 0x00A5, 0x7E7E, 0xBEEF};
+    // An ordinary SP, the exact bottom, and SPs at which the block wraps to the segment's end.
     for (uint16_t sp : {uint16_t(0x0F00), uint16_t(10), uint16_t(4), uint16_t(3), uint16_t(0)}) {
         Session run, single;
         run.set_sp(sp);
         single.set_sp(sp);
-        run.push_words(words, std::size(words));
-        for (uint32_t w : words)
-            single.push(uint16_t(w));
+        run.push_block(block, std::size(block));
+        for (size_t i = std::size(block); i-- > 0;) // the highest word first
+            single.push(block[i]);
         EXPECT_EQ(run.sp(), single.sp()) << sp;
         EXPECT_EQ(stack_segment(run), stack_segment(single)) << sp;
     }

@@ -23,7 +23,7 @@ Script parse_ok(const std::string& text) {
 }
 
 std::vector<uint8_t> literal_bytes(const Script& s, size_t call, unsigned arg) {
-    const DataSpan& span = s.spans[s.args[s.calls[call].first_arg + arg]];
+    const DataSpan& span = s.spans[s.arg(s.calls[call], arg)];
     return {s.bytes(span), s.bytes(span) + span.size};
 }
 
@@ -128,9 +128,10 @@ TEST(Parser, IntegersAreWordsModulo65536) {
                         "set_clip_window -32768 65535 0XffFF -0\n"
                         "set_clip_window 007 0x0 -1 0x8000#comment right after\n");
     ASSERT_EQ(s.calls.size(), 3u);
-    std::vector<uint32_t> expect = {0xFFF4, 639, 0xA55A, 0xFFF0, 0x8000, 0xFFFF,
-                                    0xFFFF, 0,   7,      0,      0xFFFF, 0x8000};
-    EXPECT_EQ(s.args, expect);
+    // Each call's block from its last argument up.
+    const std::vector<uint16_t> expect = {0xFFF0, 0xA55A, 639,    0xFFF4, 0, 0xFFFF,
+                                          0xFFFF, 0x8000, 0x8000, 0xFFFF, 0, 7};
+    EXPECT_EQ(s.words, expect);
     EXPECT_EQ(s.calls[2].line, 3u);
     EXPECT_EQ(s.calls[2].arg_count, 4);
 }
@@ -183,6 +184,44 @@ TEST(Parser, CommentsBlankLinesAndInitDriver) {
     EXPECT_EQ(s.calls[3].entry, 0);
     EXPECT_EQ(s.calls[3].line, 7u);
     EXPECT_TRUE(parse_ok("").calls.empty());
+}
+
+// Each call's arguments lie in its block as the host stack holds them once pushed: the last
+// argument lowest, a far pointer's offset word below its segment word (here a literal's span
+// index and `@`'s 0), init_driver's TAG and COUNT as two words; read back in call order.
+TEST(Parser, ArgumentBlocksLieAsThePushedArgumentsLie) {
+    struct Case {
+        const char* line;
+        std::vector<uint16_t> block;
+        std::vector<uint32_t> args;
+    };
+    const Case cases[] = {
+        {"plot_points 2 [1 2 3 4]", {0, 0, 2}, {2, 0}},
+        {"text_cstr_abs 9 \"A\" 1 -2", {0xFFFE, 1, 1, 0, 9}, {9, 1, 1, 0xFFFE}},
+        {"capture_band 5 6 @", {0, 0, 6, 5}, {5, 6, 0}},
+        {"put_bitmap {41} 1 2 3 4 5 6 7", {7, 6, 5, 4, 3, 2, 1, 2, 0}, {2, 1, 2, 3, 4, 5, 6, 7}},
+        {"set_origin 3 -1", {0xFFFF, 3}, {3, 0xFFFF}},
+        {"init_driver 0xA55B 16", {16, 0xA55B}, {0xA55B, 16}},
+        {"init_driver 7", {7}, {7}},
+        {"get_color", {}, {}},
+    };
+    std::string text;
+    for (const Case& c : cases)
+        text += c.line + "\n"s;
+    const Script s = parse_ok(text);
+    ASSERT_EQ(s.calls.size(), std::size(cases));
+    uint32_t next = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].line);
+        const Call& c = s.calls[i];
+        EXPECT_EQ(c.first_word, next);
+        next += c.words;
+        ASSERT_EQ(c.arg_count, cases[i].args.size());
+        EXPECT_EQ(std::vector<uint16_t>(s.block(c), s.block(c) + c.words), cases[i].block);
+        for (unsigned k = 0; k < c.arg_count; ++k)
+            EXPECT_EQ(s.arg(c, k), cases[i].args[k]) << k;
+    }
+    EXPECT_EQ(next, s.words.size());
 }
 
 // Every entry of the EntryTable is known by its name and takes exactly its listed arguments.
@@ -242,7 +281,7 @@ TEST(Parser, IntegersReadAlikeEverywhere) {
         Script s;
         ParseError arg_err, list_err;
         const bool as_arg = parse_script(std::string("set_zoom ") + c.token, s, arg_err);
-        const uint32_t arg = as_arg ? s.args[0] : 0;
+        const uint32_t arg = as_arg ? s.arg(s.calls[0], 0) : 0;
         Script l;
         const bool in_list =
             parse_script(std::string("plot_points 1 [") + c.token + "]", l, list_err);
@@ -280,7 +319,7 @@ TEST(Parser, IntegerLinesReadAsTheFullParseReadsThem) {
         const bool common_ok = parse_script(" set_origin"s + tail, common, common_err);
         const bool full_ok = parse_script("init_driver"s + tail, full, full_err);
         ASSERT_EQ(common_ok, full_ok) << common_err.message << " / " << full_err.message;
-        EXPECT_EQ(common.args, full.args);
+        EXPECT_EQ(common.words, full.words);
         EXPECT_EQ(common_err.column, full_err.column)
             << common_err.message << " / " << full_err.message;
     }
@@ -314,7 +353,7 @@ TEST(Parser, PiecesOfAnySize) {
                 EXPECT_EQ(parts.calls[i].entry, whole.calls[i].entry);
                 EXPECT_EQ(parts.calls[i].line, whole.calls[i].line);
             }
-            EXPECT_EQ(parts.args, whole.args) << piece;
+            EXPECT_EQ(parts.words, whole.words) << piece;
             EXPECT_EQ(parts.data, whole.data) << piece;
         }
     }
