@@ -1,5 +1,6 @@
 // put_point and put_pixel: one pixel in the current colour, combined by the write mode; and
 // put_offset_dots, the dots of a point list clipped, mapped and written in one loop.
+#include <bit>
 #include <cstddef>
 
 #include "lines/lines.h"
@@ -98,7 +99,9 @@ template <class Op> inline void write_limited_dot(DriverState& st, FarPtr points
     alignas(16) static constexpr int16_t kWeights[8] = {1, detail::kScreenColumns};
     const uint32_t bit =
         limits.first_bit + uint32_t(_mm_cvtsi128_si32(_mm_madd_epi16(words(kWeights), u)));
-    write_plane_bytes<Op>(st, bit >> 3, SingleBitMask[bit & 7]);
+    // Its mask, SingleBitMask[bit mod 8], is the first one rotated right by the index (a byte
+    // rotated by 8 is unchanged).
+    write_plane_bytes<Op>(st, bit >> 3, std::rotr(SingleBitMask[0], int(bit)));
 }
 
 // A call whose state or segment gives another key: the limits worked out again and kept, when
