@@ -117,8 +117,8 @@ template <class Op> [[gnu::noinline]] void plot_dot_new_limits(DriverState& st, 
 // A one-dot call with fast paths on: the point read, tested against the rectangle of host
 // points that land (the window clipped to the screen as the Origin maps it) and written in this
 // one procedure, with the limits the state holds for the call's key. Anything else goes to the
-// list's procedure, which gives the same dot. The count (at most 1) draws the base point alone.
-template <class Op> void plot_dot_t(DriverState& st, uint16_t, FarPtr points) {
+// list's procedure, which gives the same dot.
+template <class Op> void plot_dot_t(DriverState& st, FarPtr points) {
     if (!fast_paths()) return lines::plot_point_list(st, 1, points);
 #if defined(PC98_DOTS_SSE2)
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(dot_key(st, points), words(st.dot_limits.key))) != 0xFFFF)
@@ -331,8 +331,8 @@ template void put_pixel_t<XorOp>(DriverState&, int16_t, int16_t);
 template void put_offset_dots_t<OrOp>(DriverState&, const OffsetDots&);
 template void put_offset_dots_t<XorOp>(DriverState&, const OffsetDots&);
 #if !defined(PC98_SMALL_CODE)
-template void plot_dot_t<OrOp>(DriverState&, uint16_t, FarPtr);
-template void plot_dot_t<XorOp>(DriverState&, uint16_t, FarPtr);
+template void plot_dot_t<OrOp>(DriverState&, FarPtr);
+template void plot_dot_t<XorOp>(DriverState&, FarPtr);
 #endif
 
 } // namespace raster

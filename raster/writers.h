@@ -153,14 +153,14 @@ struct Writers {
 #if !defined(PC98_SMALL_CODE)
     // plot_points for a count of at most 1 (the base point alone): the point read, clipped,
     // mapped and written in one procedure (the native build's short path for a one-dot call).
-    void (*plot_dot)(DriverState&, uint16_t count_word, FarPtr points);
+    void (*plot_dot)(DriverState&, FarPtr points);
 #endif
 };
 
 namespace raster {
 template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_offset_dots_t(DriverState&, const OffsetDots& dots);
-template <class Op> void plot_dot_t(DriverState&, uint16_t count_word, FarPtr points);
+template <class Op> void plot_dot_t(DriverState&, FarPtr points);
 template <class Op>
 void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op> void raster_span_pairs_t(DriverState&, const SpanPair* pairs, uint16_t n);
