@@ -69,10 +69,14 @@ void walk_y_major(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Plot&& plot, S
 // holds the steps s(r) to s(r + 1) - 1 (row 0 from step 0, row dy up to step dx): row r < dy
 // ends at step floor(dx (2r + 1) / 2dy).
 struct XMajorFrom {
-    int32_t k, row;       // the first step drawn and its row (0 to dy)
-    int32_t q, remainder; // floor(dx (2 row + 1) / 2dy) and the remainder of that division
+    int32_t k, row; // the first step drawn and its row (0 to dy)
+    // Row `row` ends at step q + floor(remainder / 2dy), the quotient of dx (2 row + 1) / 2dy.
+    // The 16-bit image's stepping takes the quotient and remainder of that division
+    // (remainder < 2dy); the native kernel any split with remainder below 2^26.
+    int32_t q, remainder;
 };
 inline XMajorFrom x_major_whole(int32_t dx, int32_t dy) {
+    if constexpr (!kOneWriterBody) return {0, 0, 0, dx}; // no division for the native kernel
     const int32_t q = dx / (2 * dy);
     return {0, 0, q, dx - q * 2 * dy};
 }
@@ -241,8 +245,9 @@ void x_major_rows(const Planes planes, int32_t x1, int32_t y1, int32_t last, int
 template <class Op>
 void x_major_runs(DriverState& st, uint8_t select, int32_t x1, int32_t y1, int32_t last,
                   int32_t last_row, int32_t dx, int32_t dy, int32_t sy, XMajorFrom from) {
-    detail::with_planes<Op>(st, select, [&](const auto& planes) {
-        if (dx / dy + 1 > kLongestWordRun)
+    // The values taken by copy: a closure of references would be built from their addresses.
+    detail::with_planes<Op>(st, select, [=](const auto& planes) {
+        if (dx >= kLongestWordRun * dy) // a run of dx / dy + 1 > kLongestWordRun pixels
             x_major_rows<RunForm::kSpans>(planes, x1, y1, last, last_row, dx, dy, sy, from);
         else if (uint32_t(last) >> 3 > kLastWordByte)
             x_major_rows<RunForm::kWordsToTheEdge>(planes, x1, y1, last, last_row, dx, dy, sy,
@@ -421,7 +426,7 @@ void raster_line_t(DriverState& st, int16_t x1_in, int16_t y1_in, int16_t x2_in,
         if (y1 > y2) swap_values(x1, x2), swap_values(y1, y2);
         if (inside) {
             const int32_t sx = x1 <= x2 ? 1 : -1;
-            detail::with_planes<Op>(st, select, [&](const auto& planes) {
+            detail::with_planes<Op>(st, select, [=](const auto& planes) {
 #if defined(PC98_SMALL_CODE)
                 y_major_steps(planes, x1, y1, dx, dy, sx);
 #else
