@@ -325,6 +325,7 @@ TEST_F(PointsTest, OneDotCallsMatchThePlainForm) {
     }
 }
 
+#if !defined(PC98_SMALL_CODE) // the limits are the native build's
 // The limits of the native one-dot calls, axis by axis, against every host coordinate: a
 // coordinate lands when it lies in the window and its pixel (16-bit offset plus Origin) on the
 // screen. Where they form one run, the limits hold exactly that run; else they are refused.
@@ -371,6 +372,7 @@ TEST(DotLimits, AxisHoldsExactlyTheCoordinatesThatLand) {
         EXPECT_EQ(a.pixel, uint16_t(a.lo - c.wmin + c.o)) << label;
     }
 }
+#endif
 
 // One-dot calls against the plain form while the limits they keep go stale: each step draws a
 // dot (so that the limits are worked out for the state as it is), then changes the state or the
