@@ -189,6 +189,45 @@ Ranges landing_values(int16_t lo, int16_t hi, int16_t origin, int16_t last,
 // at most once, so at most one of the ranges is met twice.
 Ranges landing_offsets(const Ranges& values, int16_t c, int sign, int32_t d, int32_t kmax);
 
+// The least x >= 0 with (a x) mod m in l..r, for 0 <= a < m <= 65536 and 0 <= l <= r < m; -1 when
+// there is none. A few steps of Euclid's algorithm on (a, m).
+int64_t first_multiple_in(uint32_t a, uint32_t m, uint32_t l, uint32_t r);
+
+// The row offsets t of 0..kmax (at most kMaxStepperRadius) whose row wrap16(c + sign * (t * zoom)),
+// the product taken in 16 bits as filled circles take it, lies in one of `values` (16-bit values,
+// disjoint): f(t1, t2) for each run t1..t2 of them, in rising t within each range of values. Each
+// run holds at least one such t, and a search costs a few steps of Euclid's algorithm, so the work
+// is bounded by the runs whatever the zoom factor and the radius.
+template <class F>
+void for_product_runs(const Ranges& values, int16_t c, int sign, uint16_t zoom, int32_t kmax,
+                      F&& f) {
+    constexpr uint32_t kWord = 65536;
+    // The row of t is lo + (base + step t) mod 2^16 for a range lo..hi, from base = c - lo.
+    const uint32_t step = sign > 0 ? zoom : (kWord - zoom) % kWord;
+    for (uint8_t i = 0; i < values.n; ++i) {
+        const uint32_t width = uint32_t(values.at[i].hi - values.at[i].lo);
+        const uint32_t base = uint32_t(int32_t(c) - values.at[i].lo) % kWord;
+        int32_t t = 0;
+        while (t <= kmax) {
+            // The first t from here on whose row lies in the range.
+            const uint32_t v0 = uint32_t((base + uint64_t(step) * uint32_t(t)) % kWord);
+            int64_t x = 0;
+            if (v0 > width) x = first_multiple_in(step, kWord, kWord - v0, kWord - v0 + width);
+            if (x < 0 || x > kmax - t) break;
+            t += int32_t(x);
+            // The run from there: the rows move by step (or back by 2^16 - step) while they stay
+            // in the range.
+            const uint32_t v = uint32_t((base + uint64_t(step) * uint32_t(t)) % kWord);
+            int64_t more = step == 0           ? kmax - t
+                           : step <= kWord / 2 ? (width - v) / step
+                                               : v / (kWord - step);
+            if (more > kmax - t) more = kmax - t;
+            f(t, int32_t(t + more));
+            t += int32_t(more) + 1;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The SpanBuffer.
 

@@ -51,23 +51,84 @@ template <class F> void with_pair_list(DriverState& st, F&& f) {
     if (n != 0) raster_span_pairs(st, pairs, n);
 }
 
-// A circle whose square lies inside the window and maps onto the screen without a wrap needs none
-// of the tests: each of its spans is its logical one moved by the same offset, to the screen
-// centre (sx, sy). (A function of its own, so that the clipped paths leave its code alone.)
-__attribute__((noinline)) void fill_inside(DriverState& st, int16_t x, int16_t y, int16_t sx,
-                                           int16_t sy, int16_t r) {
-    int16_t last_half = 0, last_t = 0;
-    with_pair_list(st, [&](auto&& push) {
-        auto pair = [&](int16_t half, int16_t t) {
-            last_half = half, last_t = t;
-            push(int16_t(sx - half), int16_t(sx + half), int16_t(sy + t), int16_t(sy - t));
-        };
-        circle_stepper(
-            r, [&](int16_t a, int16_t b) { pair(b, a); },
-            [&](int16_t a, int16_t b) { pair(a, b); });
-    });
+#if !defined(PC98_SMALL_CODE)
+// At zoom 1 a circle whose rows and spans wrap no word, in the window or out of it, is its logical
+// rows moved by one offset: each row y + t in the window maps to y + t + oy, each span, cut to the
+// window, to its columns plus ox, and the writer cuts them to the screen. So the rows that can land
+// are those of the box (window and screen in screen pixels), fewer than 400 row offsets t, and
+// their half widths go to raster_circle_rows as one table: from a walk of the stepper that stores
+// them (for radii below the table's size), else from the closed form of the rows the box holds.
+// Returns false, drawing nothing, where a word would wrap.
+bool fill_translated(DriverState& st, int16_t x, int16_t y, int16_t r) {
+    constexpr int32_t kHeld = ScreenHeight; // row offsets in the table
+    const Window16 w = st.ClipWindow;
+    const int32_t ox = int32_t(st.Origin.x) - w.xmin, oy = int32_t(st.Origin.y) - w.ymin;
+    // The circle's square cut to the window: its ends (and every value between) must map without
+    // a wrap, and the circle's own rows and spans must not wrap either.
+    const int32_t bx1 = int32_t(x) - r > w.xmin ? int32_t(x) - r : w.xmin;
+    const int32_t bx2 = int32_t(x) + r < w.xmax ? int32_t(x) + r : w.xmax;
+    const int32_t by1 = int32_t(y) - r > w.ymin ? int32_t(y) - r : w.ymin;
+    const int32_t by2 = int32_t(y) + r < w.ymax ? int32_t(y) + r : w.ymax;
+    if (int32_t(x) - r < -32768 || int32_t(x) + r > 32767 || int32_t(y) - r < -32768 ||
+        int32_t(y) + r > 32767 || bx1 + ox < -32768 || bx2 + ox > 32767 || by1 + oy < -32768 ||
+        by2 + oy > 32767)
+        return false;
+    // The box on the screen; the stepper's last pair sets CurrentPosition whatever lands.
+    CircleRowSpans c{};
+    c.x = int16_t(x + ox), c.y = int16_t(y + oy); // within r of the box's ends
+    c.x1 = int16_t(bx1 + ox < 0 ? 0 : bx1 + ox);
+    c.x2 = int16_t(bx2 + ox > ScreenMaxX ? ScreenMaxX : bx2 + ox);
+    c.y1 = int16_t(by1 + oy < 0 ? 0 : by1 + oy);
+    c.y2 = int16_t(by2 + oy > ScreenMaxY ? ScreenMaxY : by2 + oy);
+    const bool lands = c.x1 <= c.x2 && c.y1 <= c.y2;
+    // The row offsets of the box's rows, below the centre (y + t) and above it (y - t).
+    int32_t t1 = 0, t2 = -1;
+    if (lands) {
+        if (c.y < c.y1)
+            t1 = c.y1 - c.y, t2 = c.y2 - c.y;
+        else if (c.y > c.y2)
+            t1 = c.y - c.y2, t2 = c.y - c.y1;
+        else
+            t2 = c.y2 - c.y > c.y - c.y1 ? c.y2 - c.y : c.y - c.y1;
+        if (t2 > r) t2 = r;
+    }
+    int16_t half[kHeld];
+    int16_t last_half, last_t;
+    if (r < kHeld) {
+        // The stepper, storing b at a for each position and a at b for each step: the last a
+        // stored at b is that of the diagonal step from b, which the rows beyond the last
+        // position take; the rows up to it take their own position's b, stored after any a.
+        int32_t a = 0, b = r, d = 1 - r, east = 1, diagonal = 1 - 2 * int32_t(r);
+        half[0] = r;
+        for (;;) {
+            half[b] = int16_t(a);
+            east += 2;
+            const int32_t down = d >= 0;
+            diagonal += 2 + 2 * down;
+            d += down ? diagonal : east;
+            b -= down;
+            ++a;
+            if (a > b) break;
+            half[a] = int16_t(b);
+            if (a == b) break;
+        }
+        // The walk ends on position (a, a), or on the diagonal step from (a - 1, a).
+        last_half = int16_t(a > b ? a - 1 : a), last_t = int16_t(a);
+        c.half = half + (t1 <= t2 ? t1 : 0);
+    } else {
+        const CircleRows rows = circle_rows(r);
+        last_half = rows.split, last_t = rows.last_t;
+        if (t1 <= t2)
+            for_circle_rows(rows, t1, t2,
+                            [&](int32_t t, uint16_t h) { half[t - t1] = int16_t(h); });
+        c.half = half;
+    }
+    c.t0 = int16_t(t1), c.count = int16_t(t2 - t1 + 1);
+    if (lands && c.count > 0) raster_circle_rows(st, c);
     st.CurrentPosition = {add16(x, last_half), sub16(y, last_t)};
+    return true;
 }
+#endif
 
 void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
     const Window16 w = st.ClipWindow;
@@ -75,13 +136,10 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
     const bool zoom1 = z == 1;
     // An inverted window admits no point (line_rel draws nothing for it).
     const bool open = w.xmin <= w.xmax && w.ymin <= w.ymax;
-    const int32_t ox = int32_t(st.Origin.x) - w.xmin, oy = int32_t(st.Origin.y) - w.ymin;
+#if !defined(PC98_SMALL_CODE)
     // (The 16-bit image, where code size counts more, takes the clipped walk for every circle.)
-    if (!kOneWriterBody && zoom1 && open && int32_t(x) - r >= w.xmin && int32_t(x) + r <= w.xmax &&
-        int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax && int32_t(x) - r + ox >= 0 &&
-        int32_t(y) - r + oy >= 0 && int32_t(x) + r + ox <= ScreenMaxX &&
-        int32_t(y) + r + oy <= ScreenMaxY)
-        return fill_inside(st, x, y, int16_t(x + ox), int16_t(y + oy), r);
+    if (zoom1 && open && fill_translated(st, x, y, r)) return;
+#endif
     // Half width and row offset in logical units: the pixel counts scaled by the zoom factor,
     // low 16 bits of the unsigned products, as fill_row_pair does.
     auto scaled = [z, zoom1](uint16_t v) {
@@ -119,21 +177,23 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
                  with_above ? map(above, w.ymin, st.Origin.y) : kNoRow);
         };
         // Only the rows that can land, each half of the circle on its own: the row offsets whose
-        // rows lie in the window and (at zoom 1) map onto the screen. At most 400 rows a half land
-        // at zoom 1, so the work is bounded by the screen whatever the radius and centre. Every row
-        // can land when the rows y - r to y + r lie in the window and map onto the screen.
-        Ranges halves[2];
+        // rows lie in the window and map onto the screen, as far as that is known without reading
+        // the ScaleTable (offset_scale). At zoom 1 at most 400 rows a half land; at zoom factors
+        // above 1 the rows t * zoom (low 16 bits) wrap round the word and may land again, run by
+        // run; either way the work is bounded by the rows that can land, whatever the radius and
+        // centre. Every row can land when the rows y - r * zoom to y + r * zoom (no product
+        // wrapping) lie in the window and their offsets from its minimum are known to map onto
+        // the screen.
+        Ranges landing;
         bool whole = true; // every row of both halves can land
-        if (kSkipUnseen && zoom1 && open &&
-            !(int32_t(y) - r >= w.ymin && int32_t(y) + r <= w.ymax && int32_t(y) - r + oy >= 0 &&
-              int32_t(y) + r + oy <= ScreenMaxY)) {
-            const Ranges landing =
-                landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, kUnitScale);
-            for (int h = 0; h < 2; ++h) {
-                halves[h] = landing_offsets(landing, y, h == 0 ? 1 : -1, 0, r);
-                whole =
-                    whole && halves[h].n == 1 && halves[h].at[0].lo == 0 && halves[h].at[0].hi == r;
-            }
+        if (kSkipUnseen && open) {
+            const OffsetScale scale = offset_scale(st);
+            const int32_t reach = int32_t(mulu32(uint16_t(r), z));
+            const int32_t u1 = int32_t(y) - reach - w.ymin, u2 = int32_t(y) + reach - w.ymin;
+            whole = reach <= 32767 && u1 >= 0 && int32_t(y) + reach <= w.ymax &&
+                    uint32_t(u2) < scale.known && u1 / scale.div + st.Origin.y >= 0 &&
+                    u2 / scale.div + st.Origin.y <= ScreenMaxY;
+            if (!whole) landing = landing_values(w.ymin, w.ymax, st.Origin.y, ScreenMaxY, scale);
         }
         if ((open || !kSkipUnseen) && whole) {
             // (Without the closed-form rows, the 16-bit image walks an inverted window too, for
@@ -148,15 +208,15 @@ void fill_circle_spans(DriverState& st, int16_t x, int16_t y, int16_t r) {
                 [&](int16_t a, int16_t b) { pair(uint16_t(a), uint16_t(b)); });
         } else if (kSkipUnseen && open) {
             const CircleRows rows = circle_rows(r);
-            last_half = rows.split, last_t = rows.last_t;
+            last_half = scaled(uint16_t(rows.split)), last_t = scaled(uint16_t(rows.last_t));
             for (int h = 0; h < 2; ++h)
-                for (uint8_t i = 0; i < halves[h].n; ++i)
-                    for_circle_rows(rows, halves[h].at[i].lo, halves[h].at[i].hi,
-                                    [&](int32_t t, uint16_t half) {
-                                        const int16_t tt = int16_t(t), hw = int16_t(half);
-                                        clipped(sub16(x, hw), add16(x, hw), add16(y, tt), h == 0,
-                                                sub16(y, tt), h == 1);
-                                    });
+                for_product_runs(landing, y, h == 0 ? 1 : -1, z, r, [&](int32_t t1, int32_t t2) {
+                    for_circle_rows(rows, t1, t2, [&](int32_t t, uint16_t half) {
+                        const int16_t tt = scaled(uint16_t(t)), hw = scaled(half);
+                        clipped(sub16(x, hw), add16(x, hw), add16(y, tt), h == 0, sub16(y, tt),
+                                h == 1);
+                    });
+                });
         }
     });
     if (kSkipUnseen && !open) {

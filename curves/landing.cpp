@@ -86,6 +86,20 @@ Ranges landing_values(int16_t lo, int16_t hi, int16_t origin, int16_t last,
     return out;
 }
 
+int64_t first_multiple_in(uint32_t a, uint32_t m, uint32_t l, uint32_t r) {
+    if (l == 0) return 0;
+    if (a == 0) return -1;
+    // The multiples below m first: the least that reaches l, if it is at most r.
+    const uint32_t k = (l + a - 1) / a;
+    if (uint64_t(a) * k <= r) return k;
+    // Else l..r lies between two multiples of a, and x is the least with a x in l + m y .. r + m y
+    // for some y: the least y with a multiple of a there, that is with (m y) mod a in
+    // (-r) mod a .. (-l) mod a (neither 0, and in that order, as r mod a >= l mod a > 0).
+    const int64_t y = first_multiple_in(m % a, a, a - r % a, a - l % a);
+    if (y < 0) return -1;
+    return (int64_t(m) * y + l + a - 1) / a;
+}
+
 Ranges landing_offsets(const Ranges& values, int16_t c, int sign, int32_t d, int32_t kmax) {
     Ranges out;
     // The coordinate's true value c + sign (k + d) lies within 98,304 of 0, so it is one of the

@@ -18,7 +18,8 @@
 //     +- put_pixel                            -> put_pixel_t
 //     +- put_offset_dots (lists at zoom 1)    -> put_offset_dots_t
 //     +- plot_dot (one-dot calls, native)     -> plot_dot_t
-//   fill_circle (curves/fill_circle.cpp)      -> raster_span_pairs_t (row pairs), or line_abs
+//   fill_circle (curves/fill_circle.cpp)      -> raster_circle_rows_t (zoom 1, native),
+//                                                raster_span_pairs_t (row pairs), or line_abs
 //   span_buffer_draw_* (curves/span_buffer.cpp) -> raster_line (one row each)
 //   clear_rect, fill_rect, invert_rect (raster/rect.cpp; fill_rect also for axis-parallel wide
 //     lines, invert_rect for the crosshair cursor). span_bytes, RowSpan and RectLayout are the
@@ -133,6 +134,18 @@ struct SpanPair {
     int16_t x1, x2, y1, y2;
 };
 
+// The rows of a filled circle in screen pixels (native): for each row offset t from t0 to
+// t0 + count - 1, columns x - half[t - t0] to x + half[t - t0] (half widths 0 or more) of rows
+// y + t and y - t, each row within rows y1..y2 and its span cut to columns x1..x2 (a box on the
+// screen). Row y, when it is among them, is two spans of the same columns: one in OR mode, none in
+// XOR mode.
+struct CircleRowSpans {
+    const int16_t* half;
+    int16_t t0, count;
+    int16_t x, y;
+    int16_t x1, y1, x2, y2;
+};
+
 struct Writers {
     void (*put_point)(DriverState&, int16_t x, int16_t y);
     void (*put_pixel)(DriverState&, int16_t x, int16_t y);
@@ -154,6 +167,8 @@ struct Writers {
     // plot_points for a count of at most 1 (the base point alone): the point read, clipped,
     // mapped and written in one procedure (the native build's short path for a one-dot call).
     void (*plot_dot)(DriverState&, FarPtr points);
+    // raster_line for each span of `rows` in turn (the native build's filled circles at zoom 1).
+    void (*raster_circle_rows)(DriverState&, const CircleRowSpans& rows);
 #endif
 };
 
@@ -164,6 +179,7 @@ template <class Op> void plot_dot_t(DriverState&, FarPtr points);
 template <class Op>
 void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op> void raster_span_pairs_t(DriverState&, const SpanPair* pairs, uint16_t n);
+template <class Op> void raster_circle_rows_t(DriverState&, const CircleRowSpans& rows);
 template <class Op>
 void raster_dashed_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op>
@@ -194,6 +210,11 @@ inline void raster_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int
 inline void raster_span_pairs(DriverState& st, const SpanPair* pairs, uint16_t n) {
     st.writers->raster_span_pairs(st, pairs, n);
 }
+#if !defined(PC98_SMALL_CODE)
+inline void raster_circle_rows(DriverState& st, const CircleRowSpans& rows) {
+    st.writers->raster_circle_rows(st, rows);
+}
+#endif
 inline void raster_dashed_line(DriverState& st, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     st.writers->raster_dashed_line(st, x1, y1, x2, y2);
 }

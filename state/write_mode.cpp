@@ -42,7 +42,7 @@ template <class Op> constexpr Writers make_writers() {
             entry<&raster::raster_fill_rect_t<Op>>(), entry<&text::draw_char_cell_t<Op>>(),
             entry<&text::draw_char_run_t<Op>>(), entry<&text::blit_rows_t<Op>>(),
 #if !defined(PC98_SMALL_CODE)
-            &raster::plot_dot_t<Op>,
+            &raster::plot_dot_t<Op>, &raster::raster_circle_rows_t<Op>,
 #endif
     };
 }

@@ -1,5 +1,6 @@
 // What can land: the circle stepper's rows in closed form, the landing ranges, and the filled and
 // outlined curves that skip what cannot land, against their plain forms.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,30 @@ TEST(LandingRanges, ValuesAndOffsetsWithWraps) {
     EXPECT_EQ(text(curves::landing_offsets(screen, -32768, -1, 0, 16384)), "");
 }
 
+// The least x with (a x) mod m in l..r against a search of every x below m (the residues repeat
+// from there): every case of the small moduli, and random ones of the word's 65536.
+TEST(LandingRanges, FirstMultipleInARangeIsTheLeast) {
+    auto search = [](uint32_t a, uint32_t m, uint32_t l, uint32_t r) -> int64_t {
+        for (uint64_t x = 0; x < m; ++x)
+            if (const uint64_t v = (a * x) % m; v >= l && v <= r) return int64_t(x);
+        return -1;
+    };
+    for (uint32_t m = 1; m <= 24; ++m)
+        for (uint32_t a = 0; a < m; ++a)
+            for (uint32_t l = 0; l < m; ++l)
+                for (uint32_t r = l; r < m; ++r)
+                    ASSERT_EQ(curves::first_multiple_in(a, m, l, r), search(a, m, l, r))
+                        << a << " " << m << " " << l << " " << r;
+    std::mt19937 rng(65536);
+    for (int i = 0; i < 300; ++i) {
+        const uint32_t a = i % 3 == 0 ? 2 * (rng() % 32768) : rng() % 65536;
+        const uint32_t l = rng() % 65536,
+                       r = l + rng() % (i % 2 ? 65536 - l : 1 + (65535 - l) / 64);
+        ASSERT_EQ(curves::first_multiple_in(a, 65536, l, r), search(a, 65536, l, r))
+            << a << " " << l << " " << r;
+    }
+}
+
 // How a view's ScaleTable differs from the build for its zoom factor in a table of 32768 entries.
 enum class Table : uint8_t {
     Built,      // entries past the build are 0
@@ -259,6 +284,113 @@ TEST_F(LandingCurves, FilledAndOutlinedCirclesMatchThePlainForm) {
             }
     }
     EXPECT_GT(drawn, 500);
+}
+
+// Filled circles at zoom factors above 1, whose rows y +- t * zoom (low 16 bits) wrap round the
+// word and may land again: random zoom factors, tables of the build's own size or larger with junk
+// past the build, windows from a few rows to the whole word, centres anywhere in them, radii from
+// 1 to the stepper's limit, both modes. Most origins put one random row of the circle, and a
+// point of its span, on the screen; the others are random (wrapping the mapped values).
+TEST_F(LandingCurves, FilledCirclesAtZoomMatchThePlainForm) {
+    // First the edges: a circle whose last row (t = r) alone lands, the search for it jumping
+    // over every other row, below the centre and above it; rows that land again once the products
+    // t * zoom have wrapped round the word.
+    struct Edge {
+        const char* what;
+        View view;
+        int16_t x, y, r;
+    };
+    const Edge edges[] = {
+        {"only the top row lands", {"", {0, 0, 1279, 1279}, {0, 0}, 2}, 640, 798 + 2 * 300, 300},
+        {"only the bottom row lands",
+         {"", {0, -1000, 1279, 279}, {0, -500}, 2},
+         640,
+         1 - 2 * 300,
+         300},
+        {"rows land again after the products wrap",
+         {"", {0, 0, 2559, 1599}, {0, 0}, 4},
+         1280,
+         800,
+         16384},
+    };
+    for (const Edge& e : edges) {
+        use_view(e.view);
+        if (HasFatalFailure()) return;
+        clear_planes();
+        for (const WriteModeId mode : {WriteModeId::Or, WriteModeId::Xor}) {
+            select_writers(st, mode);
+            st.PlaneSelect = 5;
+            const std::vector<uint8_t> before = memory;
+            expect_same([&] { oval_abs(st, e.x, e.y, e.r, e.r, 1); }, e.what);
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(memory != before) << e.what << ": nothing landed";
+        }
+    }
+    std::mt19937 rng(4096);
+    auto any = [&](int32_t lo, int32_t hi) {
+        return int32_t(lo + int64_t(rng() % uint32_t(hi - lo + 1)));
+    };
+    int landed = 0;
+    for (int i = 0; i < 300; ++i) {
+        View v{"random", {}, {}, uint16_t(any(2, i % 4 == 0 ? 400 : 20))};
+        v.table = i % 3 == 0 ? Table::Junk : i % 3 == 1 ? Table::OwnSize : Table::Built;
+        if (v.table == Table::OwnSize && 640 * v.zoom + 8 > 32768) v.table = Table::Built;
+        const int32_t xmin = any(-32768, 32767), ymin = any(-32768, 32767);
+        const int32_t height = i % 5 == 0 ? any(0, 40) : any(0, 65535);
+        v.window = {int16_t(xmin), int16_t(ymin), int16_t(std::min(32767, xmin + any(0, 65535))),
+                    int16_t(std::min(32767, ymin + height))};
+        const int16_t r = int16_t(any(1, i % 2 ? 16384 : 100));
+        // A centre that the window test lets through (within r of the window), mostly within r of
+        // the part that the build maps (the first 640 * zoom units or so).
+        const int32_t built = int32_t(state::scale_build_length(v.zoom));
+        auto centre = [&](int16_t min, int16_t max) {
+            return wrap16(
+                any(min - r, i % 5 == 4 ? max + r : std::min<int32_t>(max, min + built) + r));
+        };
+        const int16_t x = centre(v.window.xmin, v.window.xmax);
+        const int16_t y = centre(v.window.ymin, v.window.ymax);
+        // One of the rows t (of the lower or upper half) whose offset from the window's minimum
+        // the build holds, and one of the columns of its span there, found by a search, mapped
+        // onto a random screen pixel; random origins where there is none, and now and then.
+        const int sign = i % 4 < 2 ? 1 : -1;
+        auto offset = [&](int16_t c, int16_t min, int32_t k, int s) {
+            return uint16_t(c - min + s * int32_t(mulu32(uint16_t(k), v.zoom) & 0xFFFF));
+        };
+        auto pick = [&](int16_t c, int16_t min, int16_t max, int32_t kmax, int s) -> int32_t {
+            std::vector<int32_t> ks;
+            const int32_t extent = std::min(built, max - min + 1);
+            for (int32_t k = 0; k <= kmax; ++k)
+                if (offset(c, min, k, s) < extent) ks.push_back(k);
+            return ks.empty() ? -1 : ks[rng() % ks.size()];
+        };
+        const int32_t t = pick(y, v.window.ymin, v.window.ymax, r, sign);
+        // The span of row t, from its half width times the zoom factor (low 16 bits, as a signed
+        // word), cut to the offsets the build holds.
+        const int32_t hw = t < 0 ? 0 : curves::circle_half_width(curves::circle_rows(r), t);
+        const int16_t w16 = wrap16(int32_t(mulu32(uint16_t(hw), v.zoom) & 0xFFFF));
+        const int16_t left = sub16(x, w16), right = add16(x, w16);
+        const int32_t c1 = std::max<int32_t>(std::min(left, right), v.window.xmin);
+        const int32_t c2 = std::min<int32_t>(
+            std::max(left, right), v.window.xmin + std::min(built, v.window.xmax - xmin + 1) - 1);
+        v.origin = {int16_t(any(-32768, 32767)), int16_t(any(-32768, 32767))};
+        if (t >= 0 && c1 <= c2 && i % 7 != 6)
+            v.origin = {int16_t(any(0, 639) - (any(c1, c2) - v.window.xmin) / v.zoom),
+                        int16_t(any(0, 399) - offset(y, v.window.ymin, t, sign) / v.zoom)};
+        use_view(v);
+        if (HasFatalFailure()) return;
+        select_writers(st, rng() & 1 ? WriteModeId::Xor : WriteModeId::Or);
+        st.PlaneSelect = uint8_t(any(1, 7));
+        const std::vector<uint8_t> before = memory;
+        expect_same([&] { oval_abs(st, x, y, r, r, 1); },
+                    describe(v, x, y, r, r) + " zoom " + std::to_string(v.zoom) + " window " +
+                        std::to_string(v.window.xmin) + "," + std::to_string(v.window.ymin) + ".." +
+                        std::to_string(v.window.xmax) + "," + std::to_string(v.window.ymax) +
+                        " origin " + std::to_string(v.origin.x) + "," + std::to_string(v.origin.y) +
+                        " table " + std::to_string(int(v.table)));
+        if (HasFatalFailure()) return;
+        landed += memory != before;
+    }
+    EXPECT_GT(landed, 60); // the rest land nothing, both ways
 }
 
 // Outlined stadiums: the points shifted by the difference of the radii, in x or y, up to sums that

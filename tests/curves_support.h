@@ -46,6 +46,20 @@ inline const Writers& recording_writers() {
                         recorded_lines().push_back({pairs[i].x1, y, pairs[i].x2, y});
             kOrWriters.raster_span_pairs(st, pairs, n);
         };
+#if !defined(PC98_SMALL_CODE)
+        // The rows of a circle at zoom 1 the same way, each span cut to the box.
+        w.raster_circle_rows = [](DriverState& st, const CircleRowSpans& c) {
+            for (int32_t i = 0; i < c.count; ++i)
+                for (const int32_t y : {c.y + c.t0 + i, c.y - c.t0 - i}) {
+                    const int32_t x1 = std::max<int32_t>(c.x - c.half[i], c.x1);
+                    const int32_t x2 = std::min<int32_t>(c.x + c.half[i], c.x2);
+                    if (x1 < x2 && y >= c.y1 && y <= c.y2)
+                        recorded_lines().push_back(
+                            {int16_t(x1), int16_t(y), int16_t(x2), int16_t(y)});
+                }
+            kOrWriters.raster_circle_rows(st, c);
+        };
+#endif
         return w;
     }();
     return table;
