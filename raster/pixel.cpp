@@ -194,28 +194,18 @@ template <class Planes> inline void put_landed_group(const Planes& planes, __m12
 }
 
 // Along one axis, the offsets u from the window's minimum whose dots land: u <= extent (inside
-// the window) with the pixel u + origin (16-bit sums) below `size` (on the screen). Where they
-// form one run, it is the u with u - first <= length (16-bit, so the run may pass 65535 to 0).
-// They form two runs only for a window more than 65536 - size units wide whose pixel offsets
-// wrap inside it; and none when the screen's pixels lie beyond the window.
-enum class Landing : uint8_t { kNone, kRun, kTwoRuns };
+// the window) with the pixel u + origin (16-bit sums) below `size` (on the screen), as the u with
+// u - first <= length (16-bit, unsigned); false where they are not one run (none, or two in a
+// window so wide that its offsets wrap onto the screen again). These are the host coordinates
+// dot_axis gives for a window of the same extent from -32768, less that minimum.
 struct LandingRun {
     uint16_t first, length;
 };
-inline Landing landing_run(uint16_t extent, uint16_t origin, uint16_t size, LandingRun& run) {
-    const uint16_t s = uint16_t(-origin), e = uint16_t(s + size - 1); // offsets of pixels 0, last
-    if (extent == 0xFFFF) { // every offset lies inside the window: the screen's run alone
-        run = {s, uint16_t(size - 1)};
-        return Landing::kRun;
-    }
-    if (s <= e) { // the pixels' offsets s to e in order
-        if (s > extent) return Landing::kNone;
-        run = {s, uint16_t((e < extent ? e : extent) - s)};
-        return Landing::kRun;
-    }
-    if (s <= extent) return Landing::kTwoRuns; // offsets s to 65535 and 0 to e, both in part
-    run = {0, e < extent ? e : extent};
-    return Landing::kRun;
+inline bool landing_run(uint16_t extent, uint16_t origin, uint16_t size, LandingRun& run) {
+    constexpr int16_t kMin = -32768;
+    const DotAxis axis = dot_axis(kMin, int16_t(kMin + extent), int16_t(origin), size);
+    run = {uint16_t(axis.lo - kMin), axis.extent};
+    return axis.one_run;
 }
 
 // The pairs from 0 on four at a time, as clip_map_dot would take them one by one, up to the
@@ -313,11 +303,9 @@ template <class Op> void put_offset_dots_t(DriverState& st, const OffsetDots& do
         auto dot = [&](uint16_t u, uint16_t v) { clip_map_dot(d, u, v, put); };
 #if defined(PC98_DOTS_SSE2)
         LandingRun x{}, y{};
-        const Landing lx = landing_run(d.width, d.ox, detail::kScreenColumns, x),
-                      ly = landing_run(d.height, d.oy, detail::kScreenRows, y);
-        if (lx == Landing::kNone || ly == Landing::kNone) return; // no dot lands
+        const bool runs = landing_run(d.width, d.ox, ScreenWidth, x) &&
+                          landing_run(d.height, d.oy, ScreenHeight, y);
         dot(d.bu, d.bv);
-        const bool runs = lx == Landing::kRun && ly == Landing::kRun;
         each_offset_dot(d, runs ? clip_map_dot_groups(d, x, y, planes, put) : 0, true, dot);
 #else
         each_offset_dot(d, 0, false, dot);
