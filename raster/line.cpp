@@ -178,15 +178,15 @@ inline uint64_t fixed_reciprocal(int32_t d) {
 }
 
 // Masks of a 64-bit run word in memory order (pixel i is bit 7 - i % 8 of byte i / 8):
-// kRunFrom[a] holds pixels a to 63, kRunTo[b] pixels 0 to b.
+// kRunMasks[64 a + n] holds pixels a to a + n (a < 8, a + n < 64).
 static_assert(sizeof(detail::SpanWord) == 8, "the native kernels combine 64-bit words");
-constexpr std::array<uint64_t, 64> run_masks(bool from) {
-    std::array<uint64_t, 64> t{};
-    for (uint32_t i = 0; i < 64; ++i)
-        t[i] = from ? detail::pixel_mask<uint64_t>(i, 63) : detail::pixel_mask<uint64_t>(0, i);
+constexpr std::array<uint64_t, 8 * 64> kRunMasks = [] {
+    std::array<uint64_t, 8 * 64> t{};
+    for (uint32_t a = 0; a < 8; ++a)
+        for (uint32_t n = 0; a + n < 64; ++n)
+            t[64 * a + n] = detail::pixel_mask<uint64_t>(a, a + n);
     return t;
-}
-constexpr std::array<uint64_t, 64> kRunFrom = run_masks(true), kRunTo = run_masks(false);
+}();
 // The longest run combined as one word: a run may start at bit 7 of its first byte. The last
 // word of a row starts at byte kLastWordByte.
 constexpr int32_t kLongestWordRun = 64 - 7;
@@ -217,9 +217,12 @@ void x_major_rows(const Planes planes, int32_t x1, int32_t y1, int32_t last, int
             for (unsigned k = 0; k < planes.size(); ++k)
                 detail::span_bytes<C>(planes.base[k] + row, first, last_x);
         } else {
-            uint32_t byte = first >> 3;
-            if (kForm == RunForm::kWordsToTheEdge && byte > kLastWordByte) byte = kLastWordByte;
-            const uint64_t mask = kRunFrom[first - 8 * byte] & kRunTo[last_x - 8 * byte];
+            // The run's mask from the bit of its first pixel in its byte; moved back into the
+            // row, the word starts `back` bytes before that byte (the mask that many bytes on).
+            uint32_t byte = first >> 3, back = 0;
+            if (kForm == RunForm::kWordsToTheEdge && byte > kLastWordByte)
+                back = byte - kLastWordByte, byte = kLastWordByte;
+            const uint64_t mask = kRunMasks[64 * (first & 7) + (last_x - first)] << 8 * back;
             for (unsigned k = 0; k < planes.size(); ++k)
                 detail::combine_word<C>(planes.base[k] + row + byte, mask);
         }
