@@ -202,6 +202,11 @@ const View kViews[] = {
      {-100, 50},
      4,
      Table::Junk},
+    {"zoom 3, junk past the build, window within the word",
+     {-20000, -20000, 20000, 20000},
+     {100, 50},
+     3,
+     Table::Junk},
     {"zoom 60, origin wraps, junk past the build",
      {-32768, -32768, 32767, 32767},
      {32000, -32600},
@@ -452,8 +457,17 @@ TEST_F(LandingCurves, WideLinesMatchThePlainForm) {
         {-200, -200, -100, -100, 401},
         {-16000, 16000, 16000, -16000, 20001},
         {0, 399, 639, -240, 999},
-        {32000, 32000, 32700, 32700, 101}, // offsets that wrap the word: every diagonal drawn
+        // offsets that wrap the word: those passes drawn whole, the rest as far as they land
+        {32000, 32000, 32700, 32700, 101},
         {320, 200, 321, 201, 32767},
+        {25000, -25000, 26000, -26000, 30001},
+        {-32000, 300, -31000, -700, 20001},
+        {-16384, 16384, 16384, -16384, 101}, // a 16-bit difference of -32768 on each axis
+        {-16384, -16384, 16384, 16384, 101},
+        {-20000, 20000, 20000, -20000, 51}, // differences past the word
+        {-5000, -26000, 5000, -16000, 301}, // crossing the top and the left of a window
+        {-26000, 3000, -16000, -7000, 301}, // within the word
+        {-18500, -21000, 18500, 16000, 21}, // clipped at the top, where the table is junk
     };
     std::mt19937 rng(404);
     for (const View& v : kViews) {
@@ -483,20 +497,73 @@ TEST_F(LandingCurves, WideLinesMatchThePlainForm) {
                     "random stroke " + std::to_string(i));
         if (HasFatalFailure()) return;
     }
-    // Random 45-degree bands: centres and lengths on and far off the screen, widths to 20,000.
-    for (int i = 0; i < 150; ++i) {
+    // Random 45-degree bands: centres and lengths on and far off the screen, widths to 20,000;
+    // every third over the whole word, with lengths and widths to its limit (ends and offsets
+    // that wrap it).
+    for (int i = 0; i < 300; ++i) {
         use_view(kViews[i % std::size(kViews)]);
         auto coord = [&](int span) { return int16_t(int(rng() % unsigned(2 * span)) - span / 2); };
-        const int16_t x1 = coord(20000), y1 = coord(20000), n = int16_t(1 + rng() % 8000);
+        const bool whole = i % 3 == 0;
+        const int16_t x1 = coord(whole ? 65536 : 20000), y1 = coord(whole ? 65536 : 20000);
+        const int16_t n = int16_t(1 + rng() % (whole ? 32767 : 8000));
         const int16_t x2 = int16_t(x1 + ((rng() & 1) ? n : -n));
         const int16_t y2 = int16_t(y1 + ((rng() & 1) ? n : -n));
-        const int16_t width = int16_t(1 + rng() % 20000);
+        const int16_t width = int16_t(1 + rng() % (whole ? 32767 : 20000));
         give_work_buffer(kWorkSeg);
         expect_same([&] { wide_line_abs(st, x1, y1, x2, y2, width, 1); },
                     "random band " + std::to_string(i) + ": " + std::to_string(x1) + "," +
                         std::to_string(y1) + " - " + std::to_string(x2) + "," + std::to_string(y2) +
                         " width " + std::to_string(width));
         if (HasFatalFailure()) return;
+    }
+}
+
+// Thin 45-degree bands whose outer diagonals pass a few units from each corner of the screen's
+// part of the window, inside and outside it: at zoom 1 the map is exact, at zoom 2 and 3 (a table
+// of the build's size: every offset divides) a line's pixels lie up to about three from its
+// diagonal's map, so the diagonals just outside the corners are the ones that can still land.
+TEST_F(LandingCurves, DiagonalBandsAtTheScreenCornersMatchThePlainForm) {
+    struct ZoomView {
+        uint16_t zoom;
+        Window16 window;
+        Point16 origin;
+    };
+    const ZoomView views[] = {{1, {-16000, -16000, 16639, 16399}, {-16000, -16000}},
+                              {2, {-20000, -20000, 20000, 20000}, {-300, -200}},
+                              {3, {-9000, -9000, 9000, 9000}, {-100, 50}}};
+    std::mt19937 rng(45);
+    for (const ZoomView& v : views) {
+        if (v.zoom == 1) {
+            set_zoom(st, 1);
+        } else {
+            use_zoom(v.zoom);
+            if (HasFatalFailure()) return;
+            st.scale_table_entries = uint16_t(state::scale_build_length(v.zoom));
+        }
+        st.ClipWindow = v.window;
+        st.Origin = v.origin;
+        const int z = v.zoom;
+        // The window's values on the screen: column X holds w + z (X - origin) on.
+        const int left = v.window.xmin - z * v.origin.x, right = left + z * 640 - 1;
+        const int top = v.window.ymin - z * v.origin.y, bottom = top + z * 400 - 1;
+        const int corners[4][3] = {// corner, and the direction of the diagonal that grazes it
+                                   {left, top, -1},
+                                   {right, top, 1},
+                                   {left, bottom, 1},
+                                   {right, bottom, -1}};
+        for (const auto& c : corners)
+            for (int d = -3 * z - 4; d <= 3 * z + 4; ++d)
+                for (const int16_t width : {int16_t(3), int16_t(9)}) {
+                    const int16_t x1 = int16_t(c[0] + d - 30), x2 = int16_t(c[0] + d + 30);
+                    const int16_t y1 = int16_t(c[1] - 30 * c[2]), y2 = int16_t(c[1] + 30 * c[2]);
+                    select_writers(st, rng() & 1 ? WriteModeId::Xor : WriteModeId::Or);
+                    st.PlaneSelect = uint8_t(1 + rng() % 7);
+                    expect_same([&] { wide_line_abs(st, x1, y1, x2, y2, width, 1); },
+                                "zoom " + std::to_string(z) + ": " + std::to_string(x1) + "," +
+                                    std::to_string(y1) + " - " + std::to_string(x2) + "," +
+                                    std::to_string(y2) + " width " + std::to_string(width));
+                    if (HasFatalFailure()) return;
+                }
     }
 }
 

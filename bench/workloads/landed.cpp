@@ -78,6 +78,9 @@ const Case kCases[] = {
     {"filled 45-degree wide line, width 181 / 30,001", kScreen, kWide,
      [](DriverState& st) { wide_line_abs(st, 100, 0, 500, 400, 181, 1); },
      [](DriverState& st) { wide_line_abs(st, -15000, -15000, 15000, 15000, 30001, 1); }},
+    {"filled 45-degree wide line at zoom 2, width 361 / 30,001", kZoom2, kWideZoom2,
+     [](DriverState& st) { wide_line_abs(st, 200, 0, 1000, 800, 361, 1); },
+     [](DriverState& st) { wide_line_abs(st, -15000, -15000, 15000, 15000, 30001, 1); }},
 };
 
 class Screen : public LandedScreen {
