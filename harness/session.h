@@ -85,7 +85,24 @@ class FarCallEngine {
 // may be null when n is 0.
 inline void store_words(uint8_t* to, const uint16_t* from, size_t n) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (n != 0) std::memcpy(to, from, 2 * n);
+    // A call's few words moved in registers: two moves of 8 or 4 bytes, overlapping where the
+    // block is shorter than both, in place of a call to memcpy.
+    const auto* src = reinterpret_cast<const uint8_t*>(from);
+    const size_t bytes = 2 * n;
+    const auto two_moves = [&](auto unit) {
+        constexpr size_t u = sizeof unit;
+        decltype(unit) lo, hi;
+        std::memcpy(&lo, src, u);
+        std::memcpy(&hi, src + bytes - u, u);
+        std::memcpy(to, &lo, u);
+        std::memcpy(to + bytes - u, &hi, u);
+    };
+    if (bytes >= 8 && bytes <= 16)
+        two_moves(uint64_t{});
+    else if (bytes >= 4 && bytes < 8)
+        two_moves(uint32_t{});
+    else if (bytes != 0)
+        std::memcpy(to, src, bytes);
 #else
     for (size_t i = 0; i < n; ++i)
         to[2 * i] = uint8_t(from[i]), to[2 * i + 1] = uint8_t(from[i] >> 8);

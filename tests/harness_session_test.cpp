@@ -21,17 +21,22 @@ std::vector<uint8_t> stack_segment(const Session& s) {
 }
 
 TEST(SessionStack, ABlockPushedAtOnceLiesAsItsWordsPushedOneByOne) {
-    const uint16_t block[] = {0x1234, 0x8001, 0x00A5, 0x7E7E, 0xBEEF};
-    // An ordinary SP, the exact bottom, and SPs at which the block wraps to the segment's end.
-    for (uint16_t sp : {uint16_t(0x0F00), uint16_t(10), uint16_t(4), uint16_t(3), uint16_t(0)}) {
-        Session run, single;
-        run.set_sp(sp);
-        single.set_sp(sp);
-        run.push_block(block, std::size(block));
-        for (size_t i = std::size(block); i-- > 0;) // the highest word first
-            single.push(block[i]);
-        EXPECT_EQ(run.sp(), single.sp()) << sp;
-        EXPECT_EQ(stack_segment(run), stack_segment(single)) << sp;
+    const uint16_t block[] = {0x1234, 0x8001, 0x00A5, 0x7E7E, 0xBEEF,
+                              0x0102, 0xFEDC, 0x5AA5, 0x0F0F, 0x7001};
+    // Blocks of every length up to the largest entry's and past it, at an ordinary SP, the exact
+    // bottom, and SPs at which the block wraps to the segment's end.
+    for (size_t n = 0; n <= std::size(block); ++n) {
+        for (uint16_t sp :
+             {uint16_t(0x0F00), uint16_t(2 * n), uint16_t(4), uint16_t(3), uint16_t(0)}) {
+            Session run, single;
+            run.set_sp(sp);
+            single.set_sp(sp);
+            run.push_block(block, n);
+            for (size_t i = n; i-- > 0;) // the highest word first
+                single.push(block[i]);
+            EXPECT_EQ(run.sp(), single.sp()) << n << " words at SP " << sp;
+            EXPECT_EQ(stack_segment(run), stack_segment(single)) << n << " words at SP " << sp;
+        }
     }
 }
 
