@@ -81,6 +81,9 @@ const Case kCases[] = {
     {"filled 45-degree wide line at zoom 2, width 361 / 30,001", kZoom2, kWideZoom2,
      [](DriverState& st) { wide_line_abs(st, 200, 0, 1000, 800, 361, 1); },
      [](DriverState& st) { wide_line_abs(st, -15000, -15000, 15000, 15000, 30001, 1); }},
+    {"filled circle at zoom 2, top rows of radius 8000", kZoom2, kWideZoom2,
+     [](DriverState& st) { oval_abs(st, 640, 400, 60, 60, 1); },
+     [](DriverState& st) { oval_abs(st, 640, 16790, 8000, 8000, 1); }},
 };
 
 class Screen : public LandedScreen {
