@@ -1,4 +1,5 @@
 // plot_points, and plot_cp_offset: one clipped, mapped dot at an offset from CurrentPosition.
+#include "lines/clip.h"
 #include "lines/lines.h"
 #include "pc98gfx/arith.h"
 #include "pc98gfx/entries.h"
@@ -18,7 +19,7 @@ void plot_cp_offset(DriverState& st, int16_t dx, int16_t dy) {
     // point more than 32767 units before xmin (a sum that wrapped past 32767, say) would give a
     // positive offset and a dot outside the mapped window. Such a point lies outside the window
     // and is dropped like any other.
-    if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return;
+    if (!detail::contains(w, x, y)) return;
     const Point16 p = state::map_point(st, x, y);
     put_pixel(st, p.x, p.y);
 }

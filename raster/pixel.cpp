@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "lines/clip.h"
 #include "lines/lines.h"
 #include "raster/span.h"
 #include "raster/writers.h"
@@ -131,7 +132,7 @@ template <class Op> void plot_dot_t(DriverState& st, FarPtr points) {
     const uint32_t xy = read_dword(far_bytes(pf, points), 0); // x in the low word, y the high
     const int16_t x = int16_t(xy), y = int16_t(xy >> 16);
     const Window16 w = st.ClipWindow;
-    if (x > w.xmax || y > w.ymax || x < w.xmin || y < w.ymin) return;
+    if (!lines::detail::contains(w, x, y)) return;
     write_pixel<Op>(st, int16_t(uint16_t(x - w.xmin + st.Origin.x)),
                     int16_t(uint16_t(y - w.ymin + st.Origin.y)));
 #endif
