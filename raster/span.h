@@ -354,8 +354,9 @@ struct RectLayout {
                 return word_rows<C, 10>(row);
             }
         } else {
+            const RowSpan span(x1, x2);
             for (uint32_t r = 0; r < rows; ++r)
-                SpanLayout<SpanWord>(x1, x2).template combine<C>(row + r * kRowBytes);
+                span.template combine<C>(row + r * kRowBytes);
         }
     }
 
