@@ -187,7 +187,7 @@ struct Harness {
         std::vector<sim::Arg> args;
         const size_t mark = s.host_mark();
         for (const char* k = kinds; *k; ++k) {
-            if (*k == 'd' || *k == 'o')
+            if (is_far_kind(*k))
                 args.emplace_back(pointer(in));
             else
                 args.emplace_back(int32_t(word(in)));

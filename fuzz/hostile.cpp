@@ -160,7 +160,7 @@ class Generator {
         Op op;
         op.entry = n;
         for (const char* k = kEntryInfo[n].kinds; *k; ++k) {
-            const bool far = *k == 'd' || *k == 'o';
+            const bool far = is_far_kind(*k);
             op.words.push_back(far ? 0 : word());
             op.pointers.push_back(far ? pointer(*k == 'o') : Pointer{});
         }
@@ -291,7 +291,7 @@ std::string call_text(const Op& op) {
     std::string line = kEntryInfo[op.entry].name;
     for (size_t k = 0; kEntryInfo[op.entry].kinds[k]; ++k) {
         const char kind = kEntryInfo[op.entry].kinds[k];
-        if (kind == 'd' || kind == 'o') {
+        if (is_far_kind(kind)) {
             const Pointer& p = op.pointers[k];
             line += std::string(" <") + kRegionNames[int(p.region)] + "+" + hex4(p.offset);
             if (p.region == Region::Anywhere) line = line + " " + hex4(p.segment);
@@ -387,7 +387,7 @@ class Runner {
                     std::vector<Arg> args;
                     for (size_t a = 0; kEntryInfo[op.entry].kinds[a]; ++a) {
                         const char kind = kEntryInfo[op.entry].kinds[a];
-                        if (kind == 'd' || kind == 'o') {
+                        if (is_far_kind(kind)) {
                             const FarPtr p = resolve(s, op.pointers[a]);
                             if (kind == 'o') outs.push_back(p);
                             args.emplace_back(p);
@@ -414,7 +414,7 @@ class Runner {
             if (op.kind == Op::Entry && results[0].ok)
                 for (size_t a = 0; kEntryInfo[op.entry].kinds[a]; ++a) {
                     const char kind = kEntryInfo[op.entry].kinds[a];
-                    if ((kind == 'd' || kind == 'o') && op.pointers[a].region != Region::HostArea)
+                    if (is_far_kind(kind) && op.pointers[a].region != Region::HostArea)
                         defined = false;
                 }
             // Where the driver's image ends differs between the engines (the real image is the

@@ -34,7 +34,7 @@ void check_accepted(const host::Script& s) {
             finding("parser: init_driver with " + std::to_string(c.arg_count) + " arguments");
         size_t block_words = 0; // two for each far pointer, one for each other argument
         for (char kind : host::call_kinds(c))
-            block_words += kind == 'd' || kind == 'o' ? 2 : 1;
+            block_words += is_far_kind(kind) ? 2 : 1;
         if (c.words != block_words || size_t(c.first_word) + c.words > s.words.size())
             finding("parser: argument block");
         if (c.line == 0) finding("parser: line 0");

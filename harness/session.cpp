@@ -48,12 +48,12 @@ struct CallPlan {
 constexpr CallPlan plan_of(std::string_view kinds, const EntryContract& contract) {
     CallPlan plan;
     for (char k : kinds)
-        plan.arg_bytes = uint8_t(plan.arg_bytes + (k == 'd' || k == 'o' ? 4 : 2));
+        plan.arg_bytes = uint8_t(plan.arg_bytes + (is_far_kind(k) ? 4 : 2));
     // The arguments lie from SP up, the last one lowest; a far pointer is offset, then segment.
     uint8_t above = plan.arg_bytes;
     size_t outs = 0;
     for (size_t k = 0; k < kinds.size(); ++k) {
-        const bool far = kinds[k] == 'd' || kinds[k] == 'o';
+        const bool far = is_far_kind(kinds[k]);
         above = uint8_t(above - (far ? 4 : 2));
         if (!far) continue;
         PointerArg& a = plan.pointer[plan.pointers++];
@@ -407,7 +407,7 @@ CallResult Session::call(int entry, const std::vector<Arg>& args) {
         return refused(std::string(e.name) + " takes " + std::to_string(kinds.size()) +
                        " arguments, not " + std::to_string(args.size()));
     for (size_t i = 0; i < kinds.size(); ++i) {
-        const bool far = kinds[i] == 'd' || kinds[i] == 'o';
+        const bool far = is_far_kind(kinds[i]);
         if (far != args[i].is_far)
             return refused(std::string(e.name) + ": argument " + std::to_string(i + 1) +
                            (far ? " is a far pointer" : " is a word"));

@@ -133,7 +133,7 @@ void read_stacked_pointers(const Platform& p, int entry, FarPtr stack, CallFacts
     call.data.clear();
     FarPtr at = far_add(stack, 4); // the last argument, above the return address
     for (size_t k = std::strlen(kinds); k-- > 0;) {
-        if (kinds[k] == 'd' || kinds[k] == 'o') {
+        if (is_far_kind(kinds[k])) {
             const FarPtr ptr{far_read16(p, at), far_read16(p, far_add(at, 2))};
             auto& list = kinds[k] == 'o' ? call.out_areas : call.data;
             list.insert(list.begin(), ptr);

@@ -242,10 +242,6 @@ constexpr bool kIntegersOnly[] = {
 
 static_assert(kMostArgs >= 2, "room for init_driver's TAG and COUNT");
 
-constexpr bool is_far(char kind) {
-    return kind == 'd' || kind == 'o';
-}
-
 // Appends a call and its argument block: `values` holds the arguments in call order (integers'
 // words, data literals' DataSpan indexes, 0 for `@`), laid out in the block from the last one up.
 void append_call(Script& out, int entry, std::string_view kinds, const uint32_t* values,
@@ -257,7 +253,7 @@ void append_call(Script& out, int entry, std::string_view kinds, const uint32_t*
     call.line = lineno;
     for (size_t k = kinds.size(); k-- > 0;) {
         out.words.push_back(uint16_t(values[k]));
-        if (is_far(kinds[k])) out.words.push_back(uint16_t(values[k] >> 16));
+        if (is_far_kind(kinds[k])) out.words.push_back(uint16_t(values[k] >> 16));
     }
     call.words = uint8_t(out.words.size() - call.first_word);
     out.calls.push_back(call);
@@ -758,14 +754,14 @@ std::string_view call_kinds(const Call& c) {
 unsigned block_word(std::string_view kinds, unsigned k) {
     unsigned at = 0;
     for (size_t j = k + 1; j < kinds.size(); ++j)
-        at += is_far(kinds[j]) ? 2 : 1;
+        at += is_far_kind(kinds[j]) ? 2 : 1;
     return at;
 }
 
 uint32_t Script::arg(const Call& c, unsigned k) const {
     const std::string_view kinds = call_kinds(c);
     const uint16_t* w = block(c) + block_word(kinds, k);
-    return is_far(kinds[k]) ? w[0] | uint32_t(w[1]) << 16 : w[0];
+    return is_far_kind(kinds[k]) ? w[0] | uint32_t(w[1]) << 16 : w[0];
 }
 
 const char* entry_name(int entry) {

@@ -173,6 +173,11 @@ inline constexpr EntryContract kInitDriverContract{
     kMayChangeBx | kMayChangeCxDi};
 static_assert(kInitDriverContract.out_masks[0] == 0x033F);
 
+// Whether an argument of this kind (a letter of EntryInfo::kinds) is a far pointer: 'd' or 'o'.
+constexpr bool is_far_kind(char kind) {
+    return kind == 'd' || kind == 'o';
+}
+
 // What the host (and the tools) know of each entry.
 struct EntryInfo {
     int number;
