@@ -79,18 +79,29 @@ inline __m128i words(const void* p) {
     return _mm_load_si128(static_cast<const __m128i*>(p));
 }
 
+// Byte `offset` of each plane of Planes (bit k for plane k) combined with `mask`, the bases taken
+// first as in write_plane_bytes.
+template <class Op, unsigned Planes>
+inline void write_planes(const Platform& pf, size_t offset, uint8_t mask) {
+    const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
+    if constexpr ((Planes & 1) != 0) Op::apply(base[0][offset], mask);
+    if constexpr ((Planes & 2) != 0) Op::apply(base[1][offset], mask);
+    if constexpr ((Planes & 4) != 0) Op::apply(base[2][offset], mask);
+}
+
 // The dot of a call whose limits hold for its state and segment. The four bytes at the points'
 // offset are read before the offset is checked: below segment F000 they lie in the megabyte
 // whatever the offset. A point outside the rectangle ends the call; an offset past FFFC (the
 // bytes wrap within the segment) goes to the list's procedure, which reads them as they wrap.
-template <class Op> inline void write_limited_dot(DriverState& st, FarPtr points) {
+template <class Op, unsigned Planes> inline void write_limited_dot(DriverState& st, FarPtr points) {
     const DotLimits& limits = st.dot_limits;
-    const MemPtr at = far_bytes(*st.platform, {points.off, 0}) + limits.segment_base;
+    const Platform& pf = *st.platform;
+    const MemPtr at = far_bytes(pf, {points.off, 0}) + limits.segment_base;
     // [x y offset 0 ..] less lo: the point's offsets in the rectangle, and the offset.
     const __m128i u =
         _mm_sub_epi16(_mm_insert_epi16(_mm_cvtsi32_si128(int(read_dword(at, 0))), points.off, 2),
                       words(limits.lo));
-    if (_mm_cvtsi128_si64(_mm_subs_epu16(u, words(limits.extent))) != 0) {
+    if (_mm_cvtsi128_si64(_mm_subs_epu16(u, words(limits.extent))) != 0) [[unlikely]] {
         if (points.off > 0xFFFCu) lines::plot_point_list(st, 1, points);
         return;
     }
@@ -102,29 +113,33 @@ template <class Op> inline void write_limited_dot(DriverState& st, FarPtr points
         limits.first_bit + uint32_t(_mm_cvtsi128_si32(_mm_madd_epi16(words(kWeights), u)));
     // Its mask, SingleBitMask[bit mod 8], is the first one rotated right by the index (a byte
     // rotated by 8 is unchanged).
-    write_plane_bytes<Op>(st, bit >> 3, std::rotr(SingleBitMask[0], int(bit)));
+    write_planes<Op, Planes>(pf, bit >> 3, std::rotr(SingleBitMask[0], int(bit)));
 }
 
 // A call whose state or segment gives another key: the limits worked out again and kept, when
 // they are one rectangle; else the list's procedure draws the dot.
-template <class Op> [[gnu::noinline]] void plot_dot_new_limits(DriverState& st, FarPtr points) {
+template <class Op, unsigned Planes>
+[[gnu::noinline]] void plot_dot_new_limits(DriverState& st, FarPtr points) {
     if (st.ZoomFactor != 1 || !make_dot_limits(st.dot_limits, st.ClipWindow, st.Origin, points.seg))
         return lines::plot_point_list(st, 1, points);
-    write_limited_dot<Op>(st, points);
+    write_limited_dot<Op, Planes>(st, points);
 }
 } // namespace
 #endif
 
-// A one-dot call with fast paths on: the point read, tested against the rectangle of host
-// points that land (the window clipped to the screen as the Origin maps it) and written in this
-// one procedure, with the limits the state holds for the call's key. Anything else goes to the
-// list's procedure, which gives the same dot.
-template <class Op> void plot_dot_t(DriverState& st, FarPtr points) {
-    if (!fast_paths()) return lines::plot_point_list(st, 1, points);
+// A one-dot call with fast paths on, for a PlaneSelect of Planes: the point read, tested against
+// the rectangle of host points that land (the window clipped to the screen as the Origin maps
+// it) and written in this one procedure, with the limits the state holds for the call's key.
+// Anything else goes to the list's procedure, which gives the same dot.
+template <class Op, unsigned Planes>
+void plot_dot_t(DriverState& st, uint16_t /*count_word*/, FarPtr points) {
+    if (!fast_paths()) [[unlikely]]
+        return lines::plot_point_list(st, 1, points);
 #if defined(PC98_DOTS_SSE2)
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(dot_key(st, points), words(st.dot_limits.key))) != 0xFFFF)
-        return plot_dot_new_limits<Op>(st, points);
-    write_limited_dot<Op>(st, points);
+        [[unlikely]]
+        return plot_dot_new_limits<Op, Planes>(st, points);
+    write_limited_dot<Op, Planes>(st, points);
 #else
     const Platform& pf = *st.platform;
     if (st.ZoomFactor != 1 || !far_is_run(pf, points, 4))
@@ -320,8 +335,21 @@ template void put_pixel_t<XorOp>(DriverState&, int16_t, int16_t);
 template void put_offset_dots_t<OrOp>(DriverState&, const OffsetDots&);
 template void put_offset_dots_t<XorOp>(DriverState&, const OffsetDots&);
 #if !defined(PC98_SMALL_CODE)
-template void plot_dot_t<OrOp>(DriverState&, FarPtr);
-template void plot_dot_t<XorOp>(DriverState&, FarPtr);
+// The one-dot writers of every set of planes, in both modes (state/write_mode.cpp takes them).
+static_assert(kPlaneSets == 8);
+#define PC98_PLOT_DOT(Op)                                                                          \
+    template void plot_dot_t<Op, 0>(DriverState&, uint16_t, FarPtr);                               \
+    template void plot_dot_t<Op, 1>(DriverState&, uint16_t, FarPtr);                               \
+    template void plot_dot_t<Op, 2>(DriverState&, uint16_t, FarPtr);                               \
+    template void plot_dot_t<Op, 3>(DriverState&, uint16_t, FarPtr);                               \
+    template void plot_dot_t<Op, 4>(DriverState&, uint16_t, FarPtr);                               \
+    template void plot_dot_t<Op, 5>(DriverState&, uint16_t, FarPtr);                               \
+    template void plot_dot_t<Op, 6>(DriverState&, uint16_t, FarPtr);                               \
+    template void plot_dot_t<Op, 7>(DriverState&, uint16_t, FarPtr);
+PC98_PLOT_DOT(OrOp)
+PC98_PLOT_DOT(XorOp)
+#undef PC98_PLOT_DOT
+
 #endif
 
 } // namespace raster

@@ -37,6 +37,7 @@
 // (a line keeps exactly its on-screen pixels); no writer writes outside the visible plane bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "pc98gfx/driver_state.h"
@@ -146,6 +147,9 @@ struct CircleRowSpans {
     int16_t x1, y1, x2, y2;
 };
 
+// The sets of the three planes that a PlaneSelect can name (its bits above plane 2 name none).
+inline constexpr unsigned kPlaneSets = 8;
+
 struct Writers {
     void (*put_point)(DriverState&, int16_t x, int16_t y);
     void (*put_pixel)(DriverState&, int16_t x, int16_t y);
@@ -166,7 +170,8 @@ struct Writers {
 #if !defined(PC98_SMALL_CODE)
     // plot_points for a count of at most 1 (the base point alone): the point read, clipped,
     // mapped and written in one procedure (the native build's short path for a one-dot call).
-    void (*plot_dot)(DriverState&, FarPtr points);
+    // One per set of planes, indexed by PlaneSelect & 7, so that none tests PlaneSelect.
+    std::array<void (*)(DriverState&, uint16_t count_word, FarPtr points), kPlaneSets> plot_dot;
     // raster_line for each span of `rows` in turn (the native build's filled circles at zoom 1).
     void (*raster_circle_rows)(DriverState&, const CircleRowSpans& rows);
 #endif
@@ -175,7 +180,8 @@ struct Writers {
 namespace raster {
 template <class Op> void put_pixel_t(DriverState&, int16_t x, int16_t y);
 template <class Op> void put_offset_dots_t(DriverState&, const OffsetDots& dots);
-template <class Op> void plot_dot_t(DriverState&, FarPtr points);
+template <class Op, unsigned Planes>
+void plot_dot_t(DriverState&, uint16_t count_word, FarPtr points);
 template <class Op>
 void raster_line_t(DriverState&, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 template <class Op> void raster_span_pairs_t(DriverState&, const SpanPair* pairs, uint16_t n);

@@ -4,7 +4,9 @@
 // entry points DriverState::writers at the table of its mode, with interrupts disabled for the
 // whole switch so that no caller at interrupt time sees the map and the writers half changed;
 // interrupts are enabled afterwards in every case.
+#include <array>
 #include <type_traits>
+#include <utility>
 
 #include "pc98gfx/entries.h"
 #include "raster/writers.h"
@@ -33,6 +35,14 @@ template <auto Writer> constexpr auto entry() {
 }
 #endif
 
+#if !defined(PC98_SMALL_CODE)
+// The one-dot writers of Op, for each set of planes in turn.
+template <class Op, unsigned... Planes>
+constexpr decltype(Writers::plot_dot) dot_writers(std::integer_sequence<unsigned, Planes...>) {
+    return {&raster::plot_dot_t<Op, Planes>...};
+}
+#endif
+
 template <class Op> constexpr Writers make_writers() {
     // put_point and put_pixel are one writer.
     return Writers {
@@ -42,7 +52,8 @@ template <class Op> constexpr Writers make_writers() {
             entry<&raster::raster_fill_rect_t<Op>>(), entry<&text::draw_char_cell_t<Op>>(),
             entry<&text::draw_char_run_t<Op>>(), entry<&text::blit_rows_t<Op>>(),
 #if !defined(PC98_SMALL_CODE)
-            &raster::plot_dot_t<Op>, &raster::raster_circle_rows_t<Op>,
+            dot_writers<Op>(std::make_integer_sequence<unsigned, kPlaneSets>{}),
+            &raster::raster_circle_rows_t<Op>,
 #endif
     };
 }

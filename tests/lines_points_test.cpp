@@ -288,7 +288,7 @@ TEST_F(PointsTest, OneDotCallsMatchThePlainForm) {
     };
     for (const Case& c : cases)
         for (uint16_t zoom : {1, 2})
-            for (uint8_t planes : {0, 1, 5, 7})
+            for (uint8_t planes : {0, 1, 5, 7, 0xFA}) // 0xFA: bits above plane 2 are no plane
                 for (bool xor_mode : {false, true}) {
                     if (zoom == 1)
                         set_zoom(st, 1);
