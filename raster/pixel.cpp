@@ -1,6 +1,5 @@
 // put_point and put_pixel: one pixel in the current colour, combined by the write mode; and
 // put_offset_dots, the dots of a point list clipped, mapped and written in one loop.
-#include <bit>
 #include <cstddef>
 
 #include "lines/clip.h"
@@ -79,49 +78,47 @@ inline __m128i words(const void* p) {
     return _mm_load_si128(static_cast<const __m128i*>(p));
 }
 
-// Byte `offset` of each plane of Planes (bit k for plane k) combined with `mask`, the bases taken
-// first as in write_plane_bytes.
-template <class Op, unsigned Planes>
-inline void write_planes(const Platform& pf, size_t offset, uint8_t mask) {
-    const PlanePtr base[3] = {plane(pf, 0), plane(pf, 1), plane(pf, 2)};
-    if constexpr ((Planes & 1) != 0) Op::apply(base[0][offset], mask);
-    if constexpr ((Planes & 2) != 0) Op::apply(base[1][offset], mask);
-    if constexpr ((Planes & 4) != 0) Op::apply(base[2][offset], mask);
-}
+// Where each plane's bytes lie from plane 0's.
+constexpr uint32_t kFromPlane0[3] = {0, uint32_t(kPlaneSegment[1] - kPlaneSegment[0]) << 4,
+                                     uint32_t(kPlaneSegment[2] - kPlaneSegment[0]) << 4};
 
-// The dot of a call whose limits hold for its state and segment. The four bytes at the points'
-// offset are read before the offset is checked: below segment F000 they lie in the megabyte
-// whatever the offset. A point outside the rectangle ends the call; an offset past FFFC (the
-// bytes wrap within the segment) goes to the list's procedure, which reads them as they wrap.
+// The dot of a call whose limits hold for its state, segment and memory. The four bytes at the
+// points' offset are read before the offset is checked: below segment F000 they lie in the
+// megabyte whatever the offset. A point outside the rectangle ends the call; an offset past FFFC
+// (the bytes wrap within the segment) goes to the list's procedure, which reads them as they
+// wrap. The test only decides the branch: the pixel's byte is worked out from the point apart
+// from it, so that the writes do not wait for the test.
 template <class Op, unsigned Planes> inline void write_limited_dot(DriverState& st, FarPtr points) {
     const DotLimits& limits = st.dot_limits;
-    const Platform& pf = *st.platform;
-    const MemPtr at = far_bytes(pf, {points.off, 0}) + limits.segment_base;
-    // [x y offset 0 ..] less lo: the point's offsets in the rectangle, and the offset.
-    const __m128i u =
-        _mm_sub_epi16(_mm_insert_epi16(_mm_cvtsi32_si128(int(read_dword(at, 0))), points.off, 2),
-                      words(limits.lo));
+    const uint32_t xy = read_dword(limits.points + points.off, 0);
+    // [x y offset 0 ..] less lo, less the extent (saturating): all 0 when the dot lands.
+    const __m128i u = _mm_sub_epi16(_mm_insert_epi16(_mm_cvtsi32_si128(int(xy)), points.off, 2),
+                                    words(limits.lo));
     if (_mm_cvtsi128_si64(_mm_subs_epu16(u, words(limits.extent))) != 0) [[unlikely]] {
         if (points.off > 0xFFFCu) lines::plot_point_list(st, 1, points);
         return;
     }
-    // The bit index of the pixel, from the first pixel's on: u + 640 v (one multiply-add of the
-    // halves); its byte is the pixel's address (a row is 640 bits), its bit the column mod 8.
-    static_assert(detail::kScreenColumns == 8 * detail::kRowBytes);
-    alignas(16) static constexpr int16_t kWeights[8] = {1, detail::kScreenColumns};
-    const uint32_t bit =
-        limits.first_bit + uint32_t(_mm_cvtsi128_si32(_mm_madd_epi16(words(kWeights), u)));
-    // Its mask, SingleBitMask[bit mod 8], is the first one rotated right by the index (a byte
-    // rotated by 8 is unchanged).
-    write_planes<Op, Planes>(pf, bit >> 3, std::rotr(SingleBitMask[0], int(bit)));
+    const uint32_t x = uint16_t(xy + limits.to_pixel[0]);
+    const uint32_t y = uint16_t((xy >> 16) + limits.to_pixel[1]);
+    const uint32_t offset = y * detail::kRowBytes + (x >> 3);
+    const uint8_t mask = uint8_t(0x80u >> (x & 7));
+    // The planes' bytes are taken before the first is written: a plane byte may alias the state.
+    const PlanePtr at = limits.planes + offset;
+    for (unsigned k = 0; k < 3; ++k)
+        if ((Planes >> k & 1) != 0) Op::apply(at[kFromPlane0[k]], mask);
 }
 
-// A call whose state or segment gives another key: the limits worked out again and kept, when
-// they are one rectangle; else the list's procedure draws the dot.
+// A call whose state, segment or memory gives other limits: the limits worked out again and
+// bound to the memory, when they are one rectangle; else the list's procedure draws the dot.
 template <class Op, unsigned Planes>
 [[gnu::noinline]] void plot_dot_new_limits(DriverState& st, FarPtr points) {
-    if (st.ZoomFactor != 1 || !make_dot_limits(st.dot_limits, st.ClipWindow, st.Origin, points.seg))
+    DotLimits& limits = st.dot_limits;
+    if (st.ZoomFactor != 1 || !make_dot_limits(limits, st.ClipWindow, st.Origin, points.seg))
         return lines::plot_point_list(st, 1, points);
+    const Platform& pf = *st.platform;
+    limits.memory = pf.memory;
+    limits.points = far_bytes(pf, {0, 0}) + limits.segment_base;
+    limits.planes = plane(pf, 0);
     write_limited_dot<Op, Planes>(st, points);
 }
 } // namespace
@@ -136,8 +133,9 @@ void plot_dot_t(DriverState& st, uint16_t /*count_word*/, FarPtr points) {
     if (!fast_paths()) [[unlikely]]
         return lines::plot_point_list(st, 1, points);
 #if defined(PC98_DOTS_SSE2)
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(dot_key(st, points), words(st.dot_limits.key))) != 0xFFFF)
-        [[unlikely]]
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(dot_key(st, points), words(st.dot_limits.key))) !=
+            0xFFFF ||
+        st.platform->memory != st.dot_limits.memory) [[unlikely]]
         return plot_dot_new_limits<Op, Planes>(st, points);
     write_limited_dot<Op, Planes>(st, points);
 #else

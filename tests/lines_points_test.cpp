@@ -443,6 +443,26 @@ TEST_F(PointsTest, OneDotLimitsFollowEveryChangeOfTheirState) {
     }
 }
 
+// The one-dot limits keep pointers into the machine's memory: a state moved to a platform with
+// other memory draws into that memory from the first call on, and no more into the old one.
+TEST_F(PointsTest, OneDotCallsFollowThePlatformsMemory) {
+    st.ClipWindow = {0, 0, 639, 399};
+    set_planes(1);
+    put_list({{100, 50}});
+    plot_points(st, 1, list); // the limits bound to the fixture's memory
+    ASSERT_TRUE(pixel(0, 100, 50));
+    std::vector<uint8_t> other = memory;
+    Platform moved = platform;
+    moved.memory = other.data();
+    far_write16(moved, list, 120), far_write16(moved, far_add(list, 2), 60);
+    const std::vector<uint8_t> before = memory;
+    st.platform = &moved;
+    plot_points(st, 1, list);
+    st.platform = &platform;
+    EXPECT_EQ(first_difference(memory.data(), before.data()), "");
+    EXPECT_TRUE(plane(moved, 0)[60 * 80 + 120 / 8] & 0x80 >> (120 % 8));
+}
+
 // Counts above the 8190 pairs a list may hold are cut to 8190: the list is read no further, the
 // call ends, and nothing outside the plane bytes is written. Here a list of 9000 non-zero pairs
 // sits in its segment; the dots of pairs 8190 and on would fall on row 99.

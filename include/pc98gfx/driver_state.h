@@ -69,7 +69,7 @@ struct Writers; // the mode-following writers; see raster/writers.h
 
 #if !defined(PC98_SMALL_CODE)
 // The native build's one-dot calls (plot_points of one point, raster/pixel.cpp): the host points
-// whose dot lands, as one rectangle in host coordinates, with the bit index of its first pixel.
+// whose dot lands, as one rectangle in host coordinates, with what maps them to their pixels.
 // They follow from the ClipWindow, the Origin, ZoomFactor 1 and the segment of the points, and
 // are kept with the key they were worked out from: a call uses them only when its state and
 // segment give the same key, so a window, Origin or zoom written by any means (an entry, a
@@ -82,8 +82,16 @@ struct DotLimits {
     // lie in one run of their segment when offset - lo[2] <= extent[2].
     alignas(16) int16_t lo[8] = {};
     alignas(16) uint16_t extent[8] = {};
-    uint32_t first_bit = 0;    // the bit index (column + 640 row) of the pixel of (lo[0], lo[1])
+    // Added to a landing point's x and y (16-bit sums): its pixel's column and row.
+    uint16_t to_pixel[2] = {};
     uint32_t segment_base = 0; // the segment's first byte in the megabyte: segment x 16
+    // The machine's memory the limits were last used with (a call whose platform has other memory
+    // binds them again), and in it the segment's first byte and plane 0's. A call reaches the
+    // point and the planes through these, one load from the state, in place of the chain from
+    // the state through the platform record.
+    const uint8_t* memory = nullptr;
+    uint8_t* points = nullptr;
+    uint8_t* planes = nullptr;
 };
 
 // The host coordinates of one axis whose dot lands (from wmin to wmax, mapped by o to a pixel
@@ -123,7 +131,7 @@ constexpr bool make_dot_limits(DotLimits& to, Window16 w, Point16 o, uint16_t se
                     uint16_t(o.x), uint16_t(o.y), 1, segment},
                    {x.lo, y.lo, 0, 0, 0, 0, 0, 0},
                    {x.extent, y.extent, 0xFFFC, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
-                   uint32_t(x.pixel) + uint32_t(ScreenWidth) * y.pixel,
+                   {uint16_t(x.pixel - uint16_t(x.lo)), uint16_t(y.pixel - uint16_t(y.lo))},
                    uint32_t(segment) << 4};
     return true;
 }
