@@ -8,6 +8,10 @@
 //     stepper of the driver's filled circles, each span clipped to the screen and
 //     written as masked 64-bit words; W5: the 8 x 8 glyphs, one or two bytes per row; W6 and W7:
 //     one bit per dot. main.cpp checks before timing that the planes come out as the driver's do.
+//
+// The call contender ("loop_call", W7 alone) is the loop's dot made a procedure of its own, called
+// once per dot with the point's address: what a call costs that does nothing but the loop's work,
+// beside the driver's one-dot calls, which must also read the host's window, Origin and zoom.
 #include <cstring>
 #include <utility>
 
@@ -31,12 +35,14 @@ struct Xor {
 
 class LoopEngine : public Engine {
   public:
-    LoopEngine(const Workloads& w, Engine& driver) : w_(w), mem_(driver.plane_memory(0)) {
+    LoopEngine(const Workloads& w, Engine& driver, bool calls = false)
+        : w_(w), mem_(driver.plane_memory(0)), calls_(calls) {
         for (unsigned k = 0; k < 3; ++k)
             planes_[k] = mem_.plane(k);
     }
-    std::string name() const override { return "loop"; }
+    std::string name() const override { return calls_ ? "loop_call" : "loop"; }
     bool supports(Work w) const override {
+        if (calls_) return w == Work::OneDots;
         return w == Work::Lines || w == Work::Circles || w == Work::Glyphs || w == Work::Dots ||
                w == Work::OneDots;
     }
@@ -74,8 +80,12 @@ class LoopEngine : public Engine {
                 const DotList& d = w_.dots[i];
                 const uint8_t planes = planes_of(d.colour);
                 uint8_t* const base = planes_[0];
-                for (int k = 0; k < kDotsPerList; ++k)
-                    dots<Op>(base, planes, d.xy.data() + 2 * k, 1);
+                if (calls_)
+                    for (int k = 0; k < kDotsPerList; ++k)
+                        one_dot<Op>(base, planes, d.xy.data() + 2 * k);
+                else
+                    for (int k = 0; k < kDotsPerList; ++k)
+                        dots<Op>(base, planes, d.xy.data() + 2 * k, 1);
             }
             break;
         default:
@@ -220,7 +230,8 @@ class LoopEngine : public Engine {
 
     // n dots at absolute screen points, each tested against the screen; plane k at base +
     // k * kPlaneStride (a local, which the plane stores cannot change).
-    template <class Op> void dots(uint8_t* const base, uint8_t planes, const int16_t* xy, int n) {
+    template <class Op>
+    static void dots(uint8_t* const base, uint8_t planes, const int16_t* xy, int n) {
         for (int i = 0; i < n; ++i) {
             const unsigned x = unsigned(xy[2 * i]), y = unsigned(xy[2 * i + 1]);
             if (x >= unsigned(kWidth) || y >= unsigned(kHeight)) continue;
@@ -231,8 +242,15 @@ class LoopEngine : public Engine {
         }
     }
 
+    // The dot at xy, a call of its own (the call contender).
+    template <class Op>
+    [[gnu::noinline]] static void one_dot(uint8_t* const base, uint8_t planes, const int16_t* xy) {
+        dots<Op>(base, planes, xy, 1);
+    }
+
     const Workloads& w_;
     PlaneMemory mem_;
+    bool calls_;
     uint8_t* planes_[3];
     Mode mode_ = Mode::Or;
 };
@@ -241,6 +259,10 @@ class LoopEngine : public Engine {
 
 std::unique_ptr<Engine> make_loop_engine(const Workloads& w, Engine& driver) {
     return std::make_unique<LoopEngine>(w, driver);
+}
+
+std::unique_ptr<Engine> make_call_engine(const Workloads& w, Engine& driver) {
+    return std::make_unique<LoopEngine>(w, driver, true);
 }
 
 } // namespace pc98::bench

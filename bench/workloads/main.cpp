@@ -51,6 +51,7 @@ struct Cases {
         engines.push_back(make_pixman_engine(w));
         engines.push_back(make_floor_engine(w, *engines.front()));
         engines.push_back(make_loop_engine(w, *engines.front()));
+        engines.push_back(make_call_engine(w, *engines.front()));
     }
     Engine& engine(const std::string& name) {
         for (auto& e : engines)
@@ -65,7 +66,7 @@ struct Cases {
 bool contenders_match_driver(Cases& cases) {
     Engine& driver = cases.engine("driver");
     bool same = true;
-    for (const char* name : {"loop", "floor"}) {
+    for (const char* name : {"loop", "floor", "loop_call"}) {
         Engine& other = cases.engine(name);
         for (Work work : kAllWorks)
             for (Mode m : {Mode::Or, Mode::Xor}) {

@@ -304,10 +304,14 @@ class Tables:
 
     def block_time(self):
         others = [e for e in ('floor', 'loop') if any(self.has(w, e) for w in self.works)]
-        peers = [e for e in self.engines() if e not in ('driver', 'floor', 'loop', 'far_call')]
+        # The call contender (W7's loop with a call per dot) is shown as the driver over it.
+        calls = [e for e in ('loop_call',) if any(self.has(w, e) for w in self.works)]
+        peers = [e for e in self.engines()
+                 if e not in ('driver', 'floor', 'loop', 'far_call', 'loop_call')]
         head = (['Workload', 'Mode', 'driver ns/call', 'ns per unit'] +
                 [f'{p} / driver' for p in peers] + [f'driver / {o}' for o in others] +
-                (['loop / floor'] if others == ['floor', 'loop'] else []) + ['XOR / OR'])
+                (['loop / floor'] if others == ['floor', 'loop'] else []) +
+                [f'driver / {c}' for c in calls] + ['XOR / OR'])
         rows = []
         for w in self.works:
             for m in MODES:
@@ -318,6 +322,7 @@ class Tables:
                 r += [num(self.time_ratio(w, m, 'driver', o)) for o in others]
                 if others == ['floor', 'loop']:
                     r.append(num(self.time_ratio(w, m, 'loop', 'floor')))
+                r += [num(self.time_ratio(w, m, 'driver', c)) for c in calls]
                 r.append(num(ratio(self.run.median(f'{w}/XOR/driver'),
                                    self.run.median(f'{w}/OR/driver'))) if m == 'XOR' else '')
                 rows.append(r)

@@ -138,6 +138,8 @@ std::unique_ptr<Engine> make_pixman_engine(const Workloads& w);
 std::unique_ptr<Engine> make_floor_engine(const Workloads& w, Engine& driver);
 // Tight loops, W1 and W4 to W7, into planes laid out as those of `driver`.
 std::unique_ptr<Engine> make_loop_engine(const Workloads& w, Engine& driver);
+// W7's loop with each dot a call of its own, into planes laid out as those of `driver`.
+std::unique_ptr<Engine> make_call_engine(const Workloads& w, Engine& driver);
 
 // The host tool against the typed entries on one script of line_abs calls: each run is the
 // whole script, on a fresh machine.
