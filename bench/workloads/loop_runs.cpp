@@ -9,9 +9,11 @@
 //     written as masked 64-bit words; W5: the 8 x 8 glyphs, one or two bytes per row; W6 and W7:
 //     one bit per dot. main.cpp checks before timing that the planes come out as the driver's do.
 //
-// The call contender ("loop_call", W7 alone) is the loop's dot made a procedure of its own, called
-// once per dot with the point's address: what a call costs that does nothing but the loop's work,
-// beside the driver's one-dot calls, which must also read the host's window, Origin and zoom.
+// The call contenders (W7 alone) make the loop's dot a procedure of its own, called once per dot
+// with the point's address: "loop_call" calls it directly, "loop_writer" through a table of the
+// mode's writers read on every call, as the driver reaches its writers. They show what a call
+// per dot costs that does nothing but the loop's work, beside the driver's one-dot calls, which
+// must also read the host's window, Origin and zoom.
 #include <cstring>
 #include <utility>
 
@@ -33,20 +35,30 @@ struct Xor {
     static void apply64(uint64_t& v, uint64_t m) { v ^= m; }
 };
 
+// How the loop reaches W7's dots: inline, by a call of its own, or through the mode's writers.
+enum class DotCalls { Inline, Direct, Writer };
+
 class LoopEngine : public Engine {
   public:
-    LoopEngine(const Workloads& w, Engine& driver, bool calls = false)
+    LoopEngine(const Workloads& w, Engine& driver, DotCalls calls = DotCalls::Inline)
         : w_(w), mem_(driver.plane_memory(0)), calls_(calls) {
         for (unsigned k = 0; k < 3; ++k)
             planes_[k] = mem_.plane(k);
     }
-    std::string name() const override { return calls_ ? "loop_call" : "loop"; }
+    std::string name() const override {
+        return calls_ == DotCalls::Inline   ? "loop"
+               : calls_ == DotCalls::Direct ? "loop_call"
+                                            : "loop_writer";
+    }
     bool supports(Work w) const override {
-        if (calls_) return w == Work::OneDots;
+        if (calls_ != DotCalls::Inline) return w == Work::OneDots;
         return w == Work::Lines || w == Work::Circles || w == Work::Glyphs || w == Work::Dots ||
                w == Work::OneDots;
     }
-    void set_mode(Mode m) override { mode_ = m; }
+    void set_mode(Mode m) override {
+        mode_ = m;
+        writers_ = m == Mode::Or ? &kOrDotWriters : &kXorDotWriters;
+    }
     void run(Work work) override {
         if (mode_ == Mode::Or)
             run_t<Or>(work);
@@ -80,9 +92,12 @@ class LoopEngine : public Engine {
                 const DotList& d = w_.dots[i];
                 const uint8_t planes = planes_of(d.colour);
                 uint8_t* const base = planes_[0];
-                if (calls_)
+                if (calls_ == DotCalls::Direct)
                     for (int k = 0; k < kDotsPerList; ++k)
                         one_dot<Op>(base, planes, d.xy.data() + 2 * k);
+                else if (calls_ == DotCalls::Writer)
+                    for (int k = 0; k < kDotsPerList; ++k)
+                        writers_->dot(base, planes, d.xy.data() + 2 * k);
                 else
                     for (int k = 0; k < kDotsPerList; ++k)
                         dots<Op>(base, planes, d.xy.data() + 2 * k, 1);
@@ -248,9 +263,16 @@ class LoopEngine : public Engine {
         dots<Op>(base, planes, xy, 1);
     }
 
+    // The writers of one mode, as the driver's table holds its own.
+    struct DotWriters {
+        void (*dot)(uint8_t* base, uint8_t planes, const int16_t* xy);
+    };
+    static constexpr DotWriters kOrDotWriters{&one_dot<Or>}, kXorDotWriters{&one_dot<Xor>};
+
     const Workloads& w_;
     PlaneMemory mem_;
-    bool calls_;
+    DotCalls calls_;
+    const DotWriters* writers_ = &kOrDotWriters;
     uint8_t* planes_[3];
     Mode mode_ = Mode::Or;
 };
@@ -262,7 +284,11 @@ std::unique_ptr<Engine> make_loop_engine(const Workloads& w, Engine& driver) {
 }
 
 std::unique_ptr<Engine> make_call_engine(const Workloads& w, Engine& driver) {
-    return std::make_unique<LoopEngine>(w, driver, true);
+    return std::make_unique<LoopEngine>(w, driver, DotCalls::Direct);
+}
+
+std::unique_ptr<Engine> make_writer_call_engine(const Workloads& w, Engine& driver) {
+    return std::make_unique<LoopEngine>(w, driver, DotCalls::Writer);
 }
 
 } // namespace pc98::bench

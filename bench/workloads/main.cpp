@@ -52,6 +52,7 @@ struct Cases {
         engines.push_back(make_floor_engine(w, *engines.front()));
         engines.push_back(make_loop_engine(w, *engines.front()));
         engines.push_back(make_call_engine(w, *engines.front()));
+        engines.push_back(make_writer_call_engine(w, *engines.front()));
     }
     Engine& engine(const std::string& name) {
         for (auto& e : engines)
@@ -66,7 +67,7 @@ struct Cases {
 bool contenders_match_driver(Cases& cases) {
     Engine& driver = cases.engine("driver");
     bool same = true;
-    for (const char* name : {"loop", "floor", "loop_call"}) {
+    for (const char* name : {"loop", "floor", "loop_call", "loop_writer"}) {
         Engine& other = cases.engine(name);
         for (Work work : kAllWorks)
             for (Mode m : {Mode::Or, Mode::Xor}) {

@@ -31,6 +31,7 @@ import subprocess
 import sys
 import textwrap
 
+CALL_CONTENDERS = ('loop_call', 'loop_writer')
 MODES = ('OR', 'XOR')
 TIME_UNITS = {'s': 1.0, 'ms': 1e-3, 'us': 1e-6, 'ns': 1e-9}
 
@@ -304,10 +305,10 @@ class Tables:
 
     def block_time(self):
         others = [e for e in ('floor', 'loop') if any(self.has(w, e) for w in self.works)]
-        # The call contender (W7's loop with a call per dot) is shown as the driver over it.
-        calls = [e for e in ('loop_call',) if any(self.has(w, e) for w in self.works)]
+        # The call contenders (W7's loop with a call per dot) are shown as the driver over them.
+        calls = [e for e in CALL_CONTENDERS if any(self.has(w, e) for w in self.works)]
         peers = [e for e in self.engines()
-                 if e not in ('driver', 'floor', 'loop', 'far_call', 'loop_call')]
+                 if e not in ('driver', 'floor', 'loop', 'far_call') + CALL_CONTENDERS]
         head = (['Workload', 'Mode', 'driver ns/call', 'ns per unit'] +
                 [f'{p} / driver' for p in peers] + [f'driver / {o}' for o in others] +
                 (['loop / floor'] if others == ['floor', 'loop'] else []) +

@@ -140,6 +140,8 @@ std::unique_ptr<Engine> make_floor_engine(const Workloads& w, Engine& driver);
 std::unique_ptr<Engine> make_loop_engine(const Workloads& w, Engine& driver);
 // W7's loop with each dot a call of its own, into planes laid out as those of `driver`.
 std::unique_ptr<Engine> make_call_engine(const Workloads& w, Engine& driver);
+// The same, each call made through the mode's table of writers.
+std::unique_ptr<Engine> make_writer_call_engine(const Workloads& w, Engine& driver);
 
 // The host tool against the typed entries on one script of line_abs calls: each run is the
 // whole script, on a fresh machine.
