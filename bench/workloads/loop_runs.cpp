@@ -88,19 +88,13 @@ class LoopEngine : public Engine {
                 dots<Op>(planes_[0], planes_of(d.colour), d.xy.data(), kDotsPerList);
             break;
         case Work::OneDots:
+            if (calls_ != DotCalls::Inline) return one_dot_calls<Op>();
             for (size_t i = 0; i < w_.one_dot_lists; ++i) {
                 const DotList& d = w_.dots[i];
                 const uint8_t planes = planes_of(d.colour);
                 uint8_t* const base = planes_[0];
-                if (calls_ == DotCalls::Direct)
-                    for (int k = 0; k < kDotsPerList; ++k)
-                        one_dot<Op>(base, planes, d.xy.data() + 2 * k);
-                else if (calls_ == DotCalls::Writer)
-                    for (int k = 0; k < kDotsPerList; ++k)
-                        writers_->dot(base, planes, d.xy.data() + 2 * k);
-                else
-                    for (int k = 0; k < kDotsPerList; ++k)
-                        dots<Op>(base, planes, d.xy.data() + 2 * k, 1);
+                for (int k = 0; k < kDotsPerList; ++k)
+                    dots<Op>(base, planes, d.xy.data() + 2 * k, 1);
             }
             break;
         default:
@@ -257,7 +251,23 @@ class LoopEngine : public Engine {
         }
     }
 
-    // The dot at xy, a call of its own (the call contender).
+    // W7 by the call contenders, in a procedure of its own, so that the loop's code above is
+    // compiled as it is without them.
+    template <class Op> [[gnu::noinline]] void one_dot_calls() {
+        for (size_t i = 0; i < w_.one_dot_lists; ++i) {
+            const DotList& d = w_.dots[i];
+            const uint8_t planes = planes_of(d.colour);
+            uint8_t* const base = planes_[0];
+            if (calls_ == DotCalls::Direct)
+                for (int k = 0; k < kDotsPerList; ++k)
+                    one_dot<Op>(base, planes, d.xy.data() + 2 * k);
+            else
+                for (int k = 0; k < kDotsPerList; ++k)
+                    writers_->dot(base, planes, d.xy.data() + 2 * k);
+        }
+    }
+
+    // The dot at xy, a call of its own (the call contenders).
     template <class Op>
     [[gnu::noinline]] static void one_dot(uint8_t* const base, uint8_t planes, const int16_t* xy) {
         dots<Op>(base, planes, xy, 1);
