@@ -86,7 +86,7 @@ void plot_points(DriverState& st, uint16_t count_word, FarPtr points) {
     // call's few instructions, a one-dot call takes the list's loop with no pairs after the base.
 #if !defined(PC98_SMALL_CODE)
     if (int16_t(count_word) <= 1) [[likely]]
-        return st.writers->plot_dot[st.PlaneSelect & 7](st, count_word, points);
+        return st.writers->plot_dot[st.PlaneSelect % kPlaneSets](st, count_word, points);
 #endif
     lines::plot_point_list(st, count_word, points);
 }

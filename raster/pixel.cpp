@@ -347,7 +347,6 @@ static_assert(kPlaneSets == 8);
 PC98_PLOT_DOT(OrOp)
 PC98_PLOT_DOT(XorOp)
 #undef PC98_PLOT_DOT
-
 #endif
 
 } // namespace raster

@@ -170,7 +170,7 @@ struct Writers {
 #if !defined(PC98_SMALL_CODE)
     // plot_points for a count of at most 1 (the base point alone): the point read, clipped,
     // mapped and written in one procedure (the native build's short path for a one-dot call).
-    // One per set of planes, indexed by PlaneSelect & 7, so that none tests PlaneSelect.
+    // One per set of planes, indexed by PlaneSelect % kPlaneSets, so that none tests PlaneSelect.
     std::array<void (*)(DriverState&, uint16_t count_word, FarPtr points), kPlaneSets> plot_dot;
     // raster_line for each span of `rows` in turn (the native build's filled circles at zoom 1).
     void (*raster_circle_rows)(DriverState&, const CircleRowSpans& rows);
