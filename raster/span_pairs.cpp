@@ -99,6 +99,9 @@ template void raster_span_pairs_t<XorOp>(DriverState&, const SpanPair*, uint16_t
 #if !defined(PC98_SMALL_CODE)
 namespace {
 
+// The form of a span too wide for one word: in pieces (above).
+struct InPieces {};
+
 // The rows t = t1..t2 of a circle's spans: Rows = 2 draws each span into the row at offset o1
 // (then one row further down per t) and the row at offset o2 (one row further up per t); Rows = 1
 // into the row at o1 only, which moves by step per t. Each span is cut to columns x1..x2 of the
@@ -109,18 +112,25 @@ template <class C, unsigned Rows, class Planes>
 inline void circle_rows(const Planes& planes, const CircleRowSpans& c, int32_t t1, int32_t t2,
                         int32_t o1, int32_t step, int32_t o2) {
     const int16_t* half = c.half - c.t0;
-    auto row = [&](auto word, int32_t x1, int32_t x2) {
+    // The span of t, in the form `word` names (a word type, or InPieces).
+    auto row = [&](auto word, int32_t t) {
         using Word = decltype(word);
+        int32_t x1 = c.x - half[t], x2 = c.x + half[t];
         if (x1 < c.x1) x1 = c.x1;
         if (x2 > c.x2) x2 = c.x2;
         if (x1 <= x2) {
-            int32_t byte = x1 >> 3;
-            if (byte > kRowBytes - int32_t(sizeof(Word))) byte = kRowBytes - int32_t(sizeof(Word));
-            const Word m =
-                detail::pixel_mask<Word>(uint32_t(x1 - 8 * byte), uint32_t(x2 - 8 * byte));
-            for (unsigned k = 0; k < planes.size(); ++k) {
-                detail::combine_word<C>(planes.base[k] + o1 + byte, m);
-                if constexpr (Rows == 2) detail::combine_word<C>(planes.base[k] + o2 + byte, m);
+            if constexpr (std::is_same_v<Word, InPieces>) {
+                pieces<C>(planes, x1, x2, true, o1, Rows == 2, o2);
+            } else {
+                int32_t byte = x1 >> 3;
+                if (byte > kRowBytes - int32_t(sizeof(Word)))
+                    byte = kRowBytes - int32_t(sizeof(Word));
+                const Word m =
+                    detail::pixel_mask<Word>(uint32_t(x1 - 8 * byte), uint32_t(x2 - 8 * byte));
+                for (unsigned k = 0; k < planes.size(); ++k) {
+                    detail::combine_word<C>(planes.base[k] + o1 + byte, m);
+                    if constexpr (Rows == 2) detail::combine_word<C>(planes.base[k] + o2 + byte, m);
+                }
             }
         }
         o1 += step;
@@ -128,18 +138,12 @@ inline void circle_rows(const Planes& planes, const CircleRowSpans& c, int32_t t
     };
     int32_t t = t1;
     while (t <= t2) {
-        for (; t <= t2 && half[t] > 60; ++t) {
-            int32_t x1 = c.x - half[t], x2 = c.x + half[t];
-            if (x1 < c.x1) x1 = c.x1;
-            if (x2 > c.x2) x2 = c.x2;
-            if (x1 <= x2) pieces<C>(planes, x1, x2, true, o1, Rows == 2, o2);
-            o1 += step;
-            if constexpr (Rows == 2) o2 -= kRowBytes;
-        }
+        for (; t <= t2 && half[t] > 60; ++t)
+            row(InPieces{}, t);
         for (; t <= t2 && half[t] > 28 && half[t] <= 60; ++t)
-            row(detail::WideValue{}, c.x - half[t], c.x + half[t]);
+            row(detail::WideValue{}, t);
         for (; t <= t2 && half[t] <= 28; ++t)
-            row(uint64_t{}, c.x - half[t], c.x + half[t]);
+            row(uint64_t{}, t);
     }
 }
 
