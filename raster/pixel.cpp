@@ -117,7 +117,7 @@ template <class Op, unsigned Planes>
         return lines::plot_point_list(st, 1, points);
     const Platform& pf = *st.platform;
     limits.memory = pf.memory;
-    limits.points = far_bytes(pf, {0, 0}) + limits.segment_base;
+    limits.points = far_bytes(pf, {0, points.seg});
     limits.planes = plane(pf, 0);
     write_limited_dot<Op, Planes>(st, points);
 }

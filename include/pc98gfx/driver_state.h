@@ -84,7 +84,6 @@ struct DotLimits {
     alignas(16) uint16_t extent[8] = {};
     // Added to a landing point's x and y (16-bit sums): its pixel's column and row.
     uint16_t to_pixel[2] = {};
-    uint32_t segment_base = 0; // the segment's first byte in the megabyte: segment x 16
     // The machine's memory the limits were last used with (a call whose platform has other memory
     // binds them again), and in it the segment's first byte and plane 0's. A call reaches the
     // point and the planes through these, one load from the state, in place of the chain from
@@ -131,8 +130,7 @@ constexpr bool make_dot_limits(DotLimits& to, Window16 w, Point16 o, uint16_t se
                     uint16_t(o.x), uint16_t(o.y), 1, segment},
                    {x.lo, y.lo, 0, 0, 0, 0, 0, 0},
                    {x.extent, y.extent, 0xFFFC, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
-                   {uint16_t(x.pixel - uint16_t(x.lo)), uint16_t(y.pixel - uint16_t(y.lo))},
-                   uint32_t(segment) << 4};
+                   {uint16_t(x.pixel - uint16_t(x.lo)), uint16_t(y.pixel - uint16_t(y.lo))}};
     return true;
 }
 #endif
